@@ -6,9 +6,12 @@ namespace quorvane {
 
 // Creates the database objects from the schema script of the backend (compiled into the
 // program) and loads the installation data, in one transaction; records the schema version.
+// Brings a database of an older version forward with the upgrade scripts kept beside the
+// schema scripts (upgrade-N.<backend>.sql takes version N-1 to N).
 class SchemaInstaller {
 public:
-    static constexpr int kSchemaVersion = 1;
+    // 2: failed logins counted per account, the account lock and the login-failure log.
+    static constexpr int kSchemaVersion = 2;
 
     // Throws Failure when the database already holds tables (unless `force`, which drops the
     // program's own objects first) or when a statement fails; nothing is left half-created.
@@ -19,6 +22,12 @@ public:
 
     // The recorded schema version, 0 when none is recorded.
     static int InstalledVersion(Database& db);
+
+    // Applies every upgrade from the installed version to kSchemaVersion in one transaction
+    // and records each version reached; returns the version the database had. A database at
+    // kSchemaVersion is left as it is. Throws Failure, with nothing changed, for a database
+    // without a recorded version, one newer than this program, or a failed statement.
+    static int Upgrade(Database& db);
 };
 
 }  // namespace quorvane
