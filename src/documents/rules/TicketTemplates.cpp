@@ -149,10 +149,8 @@ QString TicketTemplateFileName(const QString& sampleNumber) {
     return TicketTemplateName(sampleNumber) + QStringLiteral(".dotx");
 }
 
-TicketTemplateBuild BuildTicketTemplate(Database& db, const TicketTemplateTexts& texts,
-                                        const PrintOffsetValues& offsets) {
-    TicketTemplateBuild build;
-    build.document.page = TemplatePage();
+bool AddTicketTemplateShapes(Database& db, WordDocument& document, const TicketTemplateTexts& texts,
+                             ShapeMode mode, const PrintOffsetValues& offsets) {
     const std::pair<QString, QString> boxes[] = {
         {QStringLiteral("txtTicketTitle"), texts.title},
         {QStringLiteral("txtAddressWeb"), texts.webAddress},
@@ -168,13 +166,22 @@ TicketTemplateBuild BuildTicketTemplate(Database& db, const TicketTemplateTexts&
          texts.dateBeginning + QStringLiteral("～") + texts.dateEnd},
         {QStringLiteral("txtTicketCheck"), kTicketCheckPlaceholder},
     };
+    bool issuerNamePlaced = false;
     for (const auto& [name, text] : boxes) {
-        const bool placed =
-            CreateTicketTemplateShape(db, build.document, name, text, ShapeMode::Template, offsets);
+        const bool placed = CreateTicketTemplateShape(db, document, name, text, mode, offsets);
         if (name == kIssuerName) {
-            build.issuerNamePlaced = placed;
+            issuerNamePlaced = placed;
         }
     }
+    return issuerNamePlaced;
+}
+
+TicketTemplateBuild BuildTicketTemplate(Database& db, const TicketTemplateTexts& texts,
+                                        const PrintOffsetValues& offsets) {
+    TicketTemplateBuild build;
+    build.document.page = TemplatePage();
+    build.issuerNamePlaced =
+        AddTicketTemplateShapes(db, build.document, texts, ShapeMode::Template, offsets);
     return build;
 }
 

@@ -76,6 +76,12 @@ QString TicketTemplateName(const QString& sampleNumber);
 // TicketTemplateName + ".dotx".
 QString TicketTemplateFileName(const QString& sampleNumber);
 
+// Adds the twelve boxes of layout 0 to `document` in their order, each holding its text from
+// `texts`, placed in `mode`. True when the issuer-name box could be placed; a missing layout row
+// of any box only leaves that box out.
+bool AddTicketTemplateShapes(Database& db, WordDocument& document, const TicketTemplateTexts& texts,
+                             ShapeMode mode, const PrintOffsetValues& offsets);
+
 // The template document of the sample: the template page and the twelve boxes in their order.
 // `issuerNamePlaced` tells whether the issuer-name box could be placed; a missing layout row of
 // any other box only leaves that box out.

@@ -1,7 +1,13 @@
+#include "VoucherImages.h"
+#include "db/SchemaInstaller.h"
+#include "documents/rules/TicketFormDocuments.h"
 #include "documents/rules/WordDocument.h"
+#include "samples/rules/TemplateLayouts.h"
 #include "support/PlacedText.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -75,6 +81,128 @@ TEST(LibreOfficeRendering, TextBoxesLandWhereTheyWerePlaced) {
     for (const TextBox& box : letter.textBoxes) {
         ExpectPlaced(letterPage, box);
     }
+}
+
+// Where the pixels of `colour` (within a small distance, JPEG being lossy) lie on a page image,
+// in millimetres from the page's top left corner.
+QRectF ColouredArea(const QImage& page, double pixelsPerMillimetre, const QColor& colour) {
+    int left = page.width(), top = page.height(), right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                120) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    return QRectF(left / pixelsPerMillimetre, top / pixelsPerMillimetre,
+                  (right - left) / pixelsPerMillimetre, (bottom - top) / pixelsPerMillimetre);
+}
+
+// The confirmation letter of a sample on an A4 page: every box's text lies where its layout row
+// and the document offsets place it, over the voucher images, under the title and the page
+// header.
+TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (libreoffice-writer-nogui) is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    test::ScratchDatabase scratch(test::Backend::Sqlite);
+    const std::unique_ptr<Database> db = scratch.connect();
+    SchemaInstaller::Install(*db);
+
+    // Each text begins with a word of its own to find it by.
+    TicketTemplateTexts texts;
+    texts.title = u"Title 晨曦百貨禮券"_s;
+    texts.webAddress = u"Web www.example.com.tw"_s;
+    texts.goodsName = u"Goods 商品禮券"_s;
+    texts.faceValue = 1000;
+    texts.issuerName = u"Issuer 晨曦百貨股份有限公司"_s;
+    texts.noVAT = u"VAT 12345678"_s;
+    texts.nameCEO = u"CEO 林董事"_s;
+    texts.addressCompany = u"Address 臺北市中山區"_s;
+    texts.telCompany = u"Tel 02-2345-6789"_s;
+    texts.notes = u"Note 一、本券不找零。\r\n二、請妥善保管。"_s;
+    texts.dateBeginning = u"Date 2024/01/01"_s;
+    texts.dateEnd = u"2025/02/01"_s;
+    const QColor frontBorder(220, 0, 0);
+    ASSERT_TRUE(
+        test::SaveVoucherImage(FrontImagePath(folder.path() + u"/"_s), Qt::white, frontBorder));
+    const QColor backBorder(0, 0, 220);
+    ASSERT_TRUE(
+        test::SaveVoucherImage(BackImagePath(folder.path() + u"/"_s), Qt::white, backBorder));
+    PrintOffsetValues offsets;
+    offsets.ticketFormLeft = 2;
+    offsets.ticketFormTop = -1;
+    const QString path =
+        CreateTicketFormDocument(*db, u"A123-001"_s, texts, FrontImagePath(folder.path() + u"/"_s),
+                                 BackImagePath(folder.path() + u"/"_s), folder.path(), offsets);
+    const QList<TextBox> boxes = ReadTextBoxes(path);
+    ASSERT_EQ(boxes.size(), 12);
+
+    const QString profile = QUrl::fromLocalFile(folder.filePath(u"profile"_s)).toString();
+    RunTool(soffice, {u"--headless"_s, u"-env:UserInstallation="_s + profile, u"--convert-to"_s,
+                      u"pdf"_s, u"--outdir"_s, folder.path(), path});
+    const QString pdf = folder.filePath(u"客戶票樣確認-A123-001.pdf"_s);
+    const test::PdfPage page = FirstPdfPage(pdf);
+    EXPECT_NEAR(page.widthMillimetres, 210, 0.1);
+    EXPECT_NEAR(page.heightMillimetres, 297, 0.1);
+
+    // The voucher images as the page shows them, found by their borders.
+    constexpr double kPixelsPerMillimetre = 100 / 25.4;
+    RunTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                            u"-singlefile"_s, pdf, folder.filePath(u"page"_s)});
+    const QImage pageImage(folder.filePath(u"page.png"_s));
+    ASSERT_FALSE(pageImage.isNull());
+    const QRectF front = ColouredArea(pageImage, kPixelsPerMillimetre, frontBorder);
+    const QRectF back = ColouredArea(pageImage, kPixelsPerMillimetre, backBorder);
+    for (const QRectF& image : {front, back}) {
+        EXPECT_NEAR(image.width(), 180, 1);
+        EXPECT_NEAR(image.height(), 70, 1);
+        // The sample table's indent and cell margin put the images where the boxes' left
+        // reference (17 mm from the page's edge) expects them.
+        EXPECT_NEAR(image.left(), 17, 1);
+    }
+    EXPECT_LT(front.bottom(), back.top());
+
+    // The words over the voucher images are the boxes' alone: the body's own text (which
+    // repeats the issuer's name) lies above and below the images.
+    test::PdfPage overImages = page;
+    overImages.words.clear();
+    for (const test::PdfWord& word : page.words) {
+        const QRectF area(word.left, word.top, word.right - word.left, word.bottom - word.top);
+        if (front.united(back).contains(area)) {
+            overImages.words.push_back(word);
+        }
+    }
+    // Each box where its layout row and the offsets say, as the file holds it.
+    for (TextBox box : boxes) {
+        const std::optional<ShapeLayout> layout = TemplateLayouts(*db).read(box.name);
+        ASSERT_TRUE(layout) << box.name.toStdString();
+        const BoxPlacement place =
+            PlaceShape(layout->ShapeLeft, layout->ShapeTop, layout->ShapeWidth, layout->ShapeHeight,
+                       ShapeMode::Confirmation, offsets);
+        EXPECT_NEAR(place.left, layout->ShapeLeft + 17 + 2, 0.01);
+        EXPECT_NEAR(place.top, layout->ShapeTop + 71 - 1, 0.01);
+        box.left = MillimetresToEmu(place.left);
+        box.top = MillimetresToEmu(place.top);
+        box.width = MillimetresToEmu(place.width);
+        box.height = MillimetresToEmu(place.height);
+        ExpectPlaced(overImages, box);
+    }
+
+    QStringList words;
+    for (const test::PdfWord& word : page.words) {
+        words.append(word.text);
+    }
+    const QString text = words.join(u' ');
+    EXPECT_TRUE(text.contains(u"禮 卷 票 樣 確 認 書"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"編號：A123-001"_s)) << text.toStdString();
 }
 
 }  // namespace
