@@ -1,11 +1,14 @@
 #include "app/frmAP_Main.h"
 
 #include "core/CurrentUser.h"
+#include "core/Failure.h"
+#include "core/FailureRouting.h"
 #include "core/Settings.h"
 #include "masterdata/screens/frmBF_Customer.h"
 #include "masterdata/screens/frmBF_User.h"
 #include "printing/rules/PrinterAccess.h"
 #include "quota/screens/frmOR_Account.h"
+#include "samples/screens/frmOR_TicketForm.h"
 #include "samples/screens/frmST_TicketPrintTemplate.h"
 #include "settings/frmST_SettingClient.h"
 #include "settings/frmST_SettingSystem.h"
@@ -65,6 +68,8 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                     {Kind::Modal, [this] { return new frmST_SettingUser(settings_, this); }});
     screens_.insert(screen::UserAccounts,
                     {Kind::Modal, [this] { return new frmBF_User(db_, this); }});
+    screens_.insert(screen::TicketForms,
+                    {Kind::Child, [this] { return new frmOR_TicketForm(db_, settings_); }});
     screens_.insert(screen::TicketTemplates,
                     {Kind::FixedChild, [this] { return new frmST_TicketPrintTemplate(db_); }});
     buildMenu();
@@ -138,18 +143,40 @@ void frmAP_Main::buildMenu() {
         close();
     });
 
-    // The pop-up menus of the voucher sample screen's toolbar, never shown in the bar.
+    // The pop-up menus of the voucher sample screen's toolbar, never shown in the bar: each item
+    // runs an operation of the sample screen.
     QMenu* templates = new QMenu(QStringLiteral("票卷範本"), this);
-    templates->setObjectName(QStringLiteral("mnuTicketTemplate"));
-    for (const QString& text :
-         {QStringLiteral("建立票卷範本檔"), QStringLiteral("開啟票卷範本檔")}) {
-        templates->addAction(text)->setEnabled(false);
-    }
+    templates->setObjectName(QStringLiteral("mnuTF_TicketTemplate"));
+    addSampleItem(templates, QStringLiteral("建立票卷範本檔"), [](QWidget* samples) {
+        return QMetaObject::invokeMethod(samples, "FormTicketTemplate_AddNew",
+                                         Q_ARG(QString, QString()), Q_ARG(bool, true));
+    });
+    addSampleItem(templates, QStringLiteral("開啟票卷範本檔"), [](QWidget* samples) {
+        return QMetaObject::invokeMethod(samples, "FormTicketTemplate_Open",
+                                         Q_ARG(QString, QString()));
+    });
     QMenu* forms = new QMenu(QStringLiteral("票樣文件"), this);
-    forms->setObjectName(QStringLiteral("mnuTicketForm"));
-    for (const QString& text : {QStringLiteral("建立票樣文件"), QStringLiteral("開啟票樣文件")}) {
-        forms->addAction(text)->setEnabled(false);
-    }
+    forms->setObjectName(QStringLiteral("mnuTF_TicketForm"));
+    addSampleItem(forms, QStringLiteral("建立票樣文件"), [](QWidget* samples) {
+        return QMetaObject::invokeMethod(samples, "FormTicketForm_AddNew");
+    });
+    addSampleItem(forms, QStringLiteral("開啟票樣文件"), [](QWidget* samples) {
+        return QMetaObject::invokeMethod(samples, "FormTicketForm_Open");
+    });
+}
+
+void frmAP_Main::addSampleItem(QMenu* menu, const QString& text,
+                               const std::function<bool(QWidget*)>& operation) {
+    connect(menu->addAction(text), &QAction::triggered, this, [this, text, operation] {
+        Procedure procedure(ScreenLocation(QStringLiteral("frmAP_Main.") + text));
+        static_cast<void>(procedure.step([&] {
+            QWidget* samples = openScreen(screen::TicketForms);
+            if (samples == nullptr || !operation(samples)) {
+                throw Failure(0, QStringLiteral("無法執行票樣作業：") + text,
+                              QStringLiteral("frmAP_Main"));
+            }
+        }));
+    });
 }
 
 bool frmAP_Main::hasScreen(const QString& name) const {

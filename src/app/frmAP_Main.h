@@ -53,6 +53,10 @@ private:
 
     void buildMenu();
     QAction* addItem(QMenu* menu, const QString& text, const QString& screen);
+    // An item of the sample screen's pop-up menus: opens the screen (or brings it forward) and
+    // runs `operation` on it, which says whether it reached the screen's operation.
+    void addSampleItem(QMenu* menu, const QString& text,
+                       const std::function<bool(QWidget*)>& operation);
     void subFormShow(QWidget* screen);
 
     Database& db_;

@@ -320,11 +320,11 @@ void RecordForm::subFormDelete() {
         AppDialogs().message(Dialogs::Icon::Warning, kDeleteTitle, refusal);
         return;
     }
-    const Dialogs::Button answer =
+    if (asksBeforeDelete() &&
         AppDialogs().message(Dialogs::Icon::Question, kDeleteTitle,
                              QStringLiteral("是否欲刪除以下紀錄\r\n\r\n") + deleteDescription(),
-                             Dialogs::Buttons::OkCancel, Dialogs::Button::Cancel);
-    if (answer != Dialogs::Button::Ok) {
+                             Dialogs::Buttons::OkCancel,
+                             Dialogs::Button::Cancel) != Dialogs::Button::Ok) {
         AppDialogs().message(Dialogs::Icon::Warning, kDeleteTitle,
                              QStringLiteral("刪除失敗\r\n\r\n使用者已取消操作"));
         return;

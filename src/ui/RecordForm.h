@@ -106,6 +106,9 @@ protected:
     virtual QString deleteRefusal(const QString& key) { return (void)key, QString(); }
     // The delete's permission test: a refusal shows its own message and returns false.
     virtual bool allowDelete() { return true; }
+    // Whether the delete asks the user first (OK and Cancel, naming deleteDescription()); a
+    // screen whose records go at once says no.
+    virtual bool asksBeforeDelete() const { return true; }
     // Deletes the record once the user has confirmed: the rows deleted, 0 when the record was
     // gone already, -1 when it was not deleted (a failure or a refusal already shown). The
     // default runs the DELETE through the guarded statement runner.

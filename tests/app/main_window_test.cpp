@@ -10,6 +10,7 @@
 #include "ui/ScreenNames.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,7 +87,8 @@ TEST_F(MainWindowTest, MenuHasTheItemsInOrderAndHidesTheHiddenOnes) {
     }
     EXPECT_TRUE(main_->menuItem(screen::Issuers)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::QuotaApplications)->isEnabled());
-    EXPECT_FALSE(main_->menuItem(screen::TicketForms)->isEnabled()) << "screen not built yet";
+    EXPECT_TRUE(main_->menuItem(screen::TicketForms)->isEnabled());
+    EXPECT_FALSE(main_->menuItem(screen::TicketPrint)->isEnabled()) << "screen not built yet";
 }
 
 struct PrinterCase {
@@ -250,6 +252,59 @@ TEST_F(MainWindowTest, IssuerKeysOpenTheQuotaScreenForTheIssuerShown) {
     EXPECT_EQ(main_->area()->activeSubWindow()->widget(), quota)
         << "the open quota screen is reused";
     EXPECT_EQ(quota->currentKey(), QStringLiteral("K2-01"));
+}
+
+TEST_F(MainWindowTest, TheSampleScreensKeysPopUpTheHiddenMenusWhoseItemsRunItsOperations) {
+    SetCurrentUser({QStringLiteral("CLERK"), QStringLiteral("經辦"), true, false, false});
+    db_->ConnExecute(Statement(QStringLiteral(
+        "INSERT INTO OR_TicketForm (NoTicketForm, NoContract, NoItem, TitleTicket, "
+        "NameTicket, AmountTicket) VALUES ('K1-001', 'K1', 1, '禮券', '商品', 500)")));
+    const QString templates = folder_.filePath(QStringLiteral("templates/"));
+    ASSERT_TRUE(settings_.SetPathTicketTemplate(templates));
+    main_->show();
+    main_->menuItem(screen::TicketForms)->trigger();
+    auto* samples = qobject_cast<RecordForm*>(main_->area()->activeSubWindow()->widget());
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->objectName(), screen::TicketForms);
+    EXPECT_EQ(samples->currentKey(), QStringLiteral("K1-001"));
+
+    const struct {
+        const char* key;
+        const char* menu;
+        QString title;
+        QStringList items;
+    } menus[] = {
+        {"TicketForm",
+         "mnuTF_TicketForm",
+         QStringLiteral("票樣文件"),
+         {QStringLiteral("建立票樣文件"), QStringLiteral("開啟票樣文件")}},
+        {"TicketTemplate",
+         "mnuTF_TicketTemplate",
+         QStringLiteral("票卷範本"),
+         {QStringLiteral("建立票卷範本檔"), QStringLiteral("開啟票卷範本檔")}},
+    };
+    for (const auto& m : menus) {
+        auto* menu = main_->findChild<QMenu*>(QString::fromLatin1(m.menu));
+        ASSERT_NE(menu, nullptr) << m.menu;
+        EXPECT_EQ(menu->title(), m.title);
+        QStringList items;
+        for (QAction* item : menu->actions()) {
+            EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+            items << item->text();
+        }
+        EXPECT_EQ(items, m.items);
+        EXPECT_FALSE(main_->menuBar()->actions().contains(menu->menuAction())) << "never shown";
+        samples->toolbarAction(QString::fromLatin1(m.key))->trigger();
+        EXPECT_TRUE(menu->isVisible()) << m.key << " pops its menu up";
+        menu->close();
+    }
+
+    // 建立票卷範本檔 writes the template of the sample shown and opens it.
+    const QString path = templates + QStringLiteral("票卷範本-K1-001.dotx");
+    dialogs_.expectOpenFile(path);
+    main_->findChild<QMenu*>(QStringLiteral("mnuTF_TicketTemplate"))->actions().at(0)->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(dialogs_.pending(), 0U);
 }
 
 TEST_F(MainWindowTest, ModalScreensRunThroughTheDialogs) {
