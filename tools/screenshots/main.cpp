@@ -1,8 +1,8 @@
 // Renders the documentation's screenshots from a database holding the demo data:
 //   quorvane-screenshots DATABASE_FILE OUTPUT_FOLDER
-// The main window with the issuer screen open, the quota application screen, the exception
-// dialog with its details shown, the selection dialog over the issuers, the user-account
-// screen and the two workstation settings screens.
+// The main window with the issuer screen open, the quota application, voucher sample and
+// template layout screens, the exception dialog with its details shown, the selection dialog
+// over the issuers, the user-account screen and the two workstation settings screens.
 
 #include "app/Program.h"
 #include "app/frmAP_Main.h"
@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
     };
     if (QWidget* quota = main.openScreen(quorvane::screen::QuotaApplications)) {
         ok = saveScreen(quota, QStringLiteral("frmOR_Account.png")) && ok;
+    }
+    if (QWidget* samples = main.openScreen(quorvane::screen::TicketForms)) {
+        ok = saveScreen(samples, QStringLiteral("frmOR_TicketForm.png")) && ok;
     }
     if (QWidget* layouts = main.openScreen(quorvane::screen::TicketTemplates)) {
         ok = saveScreen(layouts, QStringLiteral("frmST_TicketPrintTemplate.png")) && ok;

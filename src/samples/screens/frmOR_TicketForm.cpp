@@ -54,6 +54,7 @@ QLineEdit* textField(const QString& name, int maxLength, QWidget* parent) {
     return field;
 }
 
+// A text field of several lines, `lines` high at least.
 QPlainTextEdit* linesField(const QString& name, int lines, QWidget* parent) {
     auto* field = new QPlainTextEdit(parent);
     field->setObjectName(name);
@@ -61,9 +62,9 @@ QPlainTextEdit* linesField(const QString& name, int lines, QWidget* parent) {
     field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     const QFontMetrics metrics(field->font());
     const QMargins margins = field->contentsMargins();
-    field->setFixedHeight(metrics.lineSpacing() * lines +
-                          2 * int(field->document()->documentMargin()) + margins.top() +
-                          margins.bottom());
+    field->setMinimumHeight(metrics.lineSpacing() * lines +
+                            2 * int(field->document()->documentMargin()) + margins.top() +
+                            margins.bottom());
     return field;
 }
 
@@ -241,6 +242,7 @@ void frmOR_TicketForm::buildFields() {
     cmdSelectNoContract_ = MakeChooserButton(ssfHandling_, QStringLiteral("cmdSelectNoContract"));
     sspNoTicketForm_ = MakePanel(ssfHandling_, QStringLiteral("sspNoTicketForm"));
     txtTitleTicket_ = linesField(QStringLiteral("txtTitleTicket"), 2, ssfHandling_);
+    txtTitleTicket_->setMaximumHeight(txtTitleTicket_->minimumHeight());
     txtTitleTicket_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sspNameCompany_ = MakePanel(ssfHandling_, QStringLiteral("sspNameCompany"));
     txtNameTicket_ = textField(QStringLiteral("txtNameTicket"), 16, ssfHandling_);
@@ -251,6 +253,7 @@ void frmOR_TicketForm::buildFields() {
         MakeChooserButton(ssfHandling_, QStringLiteral("cmdSelectDateBeginning"));
     txtDateEnd_ = textField(QStringLiteral("txtDateEnd"), 10, ssfHandling_);
     cmdSelectDateEnd_ = MakeChooserButton(ssfHandling_, QStringLiteral("cmdSelectDateEnd"));
+    // The usage notes take whatever height the frames leave.
     txtNoteTicket_ = linesField(QStringLiteral("txtNoteTicket"), 4, ssfHandling_);
     txtNoteTicket_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtNoteHandling_ = textField(QStringLiteral("txtNoteHandling"), 50, ssfHandling_);
@@ -309,7 +312,8 @@ void frmOR_TicketForm::buildFields() {
     handling->addWidget(sspDateConfirm_, 8, 3);
     handling->setColumnStretch(1, 2);
     handling->setColumnStretch(3, 3);
-    frames->addWidget(ssfHandling_);
+    handling->setRowStretch(5, 1);
+    frames->addWidget(ssfHandling_, 1);
 
     // 主管審核: the supervisor's verdict.
     ssfVerify_ = new QGroupBox(QStringLiteral("主管審核"), dataFrame());
@@ -355,7 +359,6 @@ void frmOR_TicketForm::buildFields() {
     verify->setColumnStretch(1, 2);
     verify->setColumnStretch(3, 3);
     frames->addWidget(ssfVerify_);
-    frames->addStretch();
 
     // The panels stand as tall as the fields beside them.
     const int rowHeight = txtNoContract_->sizeHint().height();

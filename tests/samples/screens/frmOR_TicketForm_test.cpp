@@ -13,6 +13,7 @@
 #include "ui/FieldKinds.h"
 #include "ui/FieldLookups.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -668,6 +670,37 @@ TEST_P(TicketFormScreenTest, TheLetterNeedsBothImagesAndIsOpenedOnceWritten) {
     screen.FormTicketForm_Open();
     EXPECT_EQ(screen.currentKey(), sample);
     EXPECT_EQ(dialogs_.pending(), 0U);
+}
+
+TEST_P(TicketFormScreenTest, EveryCaptionAndValueFitsItsPlace) {
+    SampleRow row;
+    row.title = QString(15, QChar(0x5b57)) + QStringLiteral("\n") + QString(14, QChar(0x5b57));
+    row.amount = QStringLiteral("999999999");
+    row.confirmed = true;
+    AddSampleRow(db(), row);
+    frmOR_TicketForm& screen = open();
+    const QRect frame = screen.dataFrame()->rect();
+    EXPECT_LE(screen.dataFrame()->layout()->minimumSize().height(), frame.height());
+    for (QWidget* widget : screen.dataFrame()->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;  // the parts of the fields' own scroll areas
+        }
+        const QRect place(widget->mapTo(screen.dataFrame(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(frame.contains(place)) << widget->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label != nullptr && !label->text().isEmpty()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        }
+        if (auto* option = qobject_cast<QAbstractButton*>(widget);
+            option != nullptr && option->objectName() != QStringLiteral("cmdSelectNoContract") &&
+            !option->objectName().startsWith(QStringLiteral("cmdSelectDate"))) {
+            EXPECT_GE(option->width(), option->sizeHint().width()) << option->text().toStdString();
+        }
+    }
+    // The two-line title shows both its lines without a scroll bar.
+    QPlainTextEdit* title = lines(QStringLiteral("txtTitleTicket"));
+    EXPECT_GE(title->viewport()->height(), 2 * title->fontMetrics().lineSpacing());
 }
 
 QUORVANE_INSTANTIATE_BACKENDS(TicketFormScreenTest);
