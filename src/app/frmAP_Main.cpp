@@ -167,8 +167,9 @@ void frmAP_Main::buildMenu() {
 
 void frmAP_Main::addSampleItem(QMenu* menu, const QString& text,
                                const std::function<bool(QWidget*)>& operation) {
-    connect(menu->addAction(text), &QAction::triggered, this, [this, text, operation] {
-        Procedure procedure(ScreenLocation(QStringLiteral("frmAP_Main.") + text));
+    connect(menu->addAction(text), &QAction::triggered, this, [this, menu, text, operation] {
+        Procedure procedure(ScreenLocation(QStringLiteral("frmAP_Main.") + menu->objectName()) +
+                            QStringLiteral("選項　　　　　　：") + text);
         static_cast<void>(procedure.step([&] {
             QWidget* samples = openScreen(screen::TicketForms);
             if (samples == nullptr || !operation(samples)) {

@@ -28,11 +28,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -588,8 +586,10 @@ void frmOR_TicketForm::modeChanged(bool editing) {
         toolbarAction(key)->setEnabled(!editing);
     }
     if (!editing && fieldsKey().isEmpty()) {
-        // Browsing without a sample on display (an add cancelled on an empty table).
+        // Browsing without a sample on display: an empty table, an add cancelled on one, or a
+        // sample another workstation deleted.
         clearRecord();
+        toolbarAction(QStringLiteral("Edit"))->setEnabled(false);
     }
 }
 

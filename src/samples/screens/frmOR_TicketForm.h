@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Settings.h"
 #include "samples/rules/TicketForms.h"
 #include "ui/RecordForm.h"
 
@@ -15,6 +14,7 @@ class QRadioButton;
 
 namespace quorvane {
 
+class SettingsStore;
 struct TicketTemplateTexts;
 
 // C2-禮卷票樣確認單: voucher samples, one OR_TicketForm row each, keyed by the sample number. A

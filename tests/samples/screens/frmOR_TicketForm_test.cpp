@@ -521,6 +521,15 @@ TEST_P(TicketFormScreenTest, DeleteRefusesApprovedAndPrintedSamplesAndDeletesOth
     EXPECT_EQ(listTexts(), (QStringList{QStringLiteral("晨曦百貨：A123-001（核准）"),
                                         QStringLiteral("晨曦百貨：A123-002（退回）")}));
     EXPECT_EQ(screen.currentKey(), QStringLiteral("A123-001")) << "the first sample shown";
+
+    // A sample another workstation deleted loads as a cleared screen that cannot be modified.
+    db().ConnExecute(Statement(QStringLiteral("DELETE FROM OR_TicketPrint")));
+    db().ConnExecute(Statement(QStringLiteral("DELETE FROM OR_TicketForm WHERE NoTicketForm = ?"),
+                               {printedNumber}));
+    screen.subFormShowRecord(printedNumber);
+    EXPECT_EQ(panel(QStringLiteral("sspNoTicketForm")), QString());
+    EXPECT_EQ(lines(QStringLiteral("txtTitleTicket"))->toPlainText(), QString());
+    EXPECT_FALSE(key(QStringLiteral("Edit"))->isEnabled());
 }
 
 TEST_P(TicketFormScreenTest, FindAndTheContractPickerUseTheSelectionDialog) {
