@@ -41,13 +41,12 @@ frmST_SettingFax::frmST_SettingFax(Database& db, QWidget* parent)
     sspFax_IdUserModify_ = MakePanel(page, QStringLiteral("sspFax_IdUserModify"));
     sspFax_TimeModify_ = MakePanel(page, QStringLiteral("sspFax_TimeModify"));
     const bool administrator = CurrentUser().PMI_System;
-    lblFax_Placeholder_ =
-        new QLabel(QStringLiteral("信託部傳真號碼尚未設定，確認函上印出「") + kFaxPlaceholder +
-                       (administrator ? QStringLiteral("」；請輸入新傳真號碼後儲存")
-                                      : QStringLiteral("」；請由具「系統」權限的使用者設定")),
-                   page);
+    lblFax_Placeholder_ = new QLabel(
+        QStringLiteral("尚未設定，確認函上印出「") + kFaxPlaceholder + QStringLiteral("」\n") +
+            (administrator ? QStringLiteral("請輸入新傳真號碼後儲存")
+                           : QStringLiteral("請由具「系統」權限的使用者設定")),
+        page);
     lblFax_Placeholder_->setObjectName(QStringLiteral("lblFax_Placeholder"));
-    lblFax_Placeholder_->setWordWrap(true);
     txtFax_Number_ = new QLineEdit(page);
     txtFax_Number_->setObjectName(QStringLiteral("txtFax_Number"));
     txtFax_Number_->setMaxLength(kMaxFaxNumber);
