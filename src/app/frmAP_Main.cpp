@@ -11,6 +11,7 @@
 #include "samples/screens/frmOR_TicketForm.h"
 #include "samples/screens/frmST_TicketPrintTemplate.h"
 #include "settings/frmST_SettingClient.h"
+#include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingSystem.h"
 #include "settings/frmST_SettingUser.h"
 #include "ui/Dialogs.h"
@@ -72,6 +73,8 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                     {Kind::Child, [this] { return new frmOR_TicketForm(db_, settings_); }});
     screens_.insert(screen::TicketTemplates,
                     {Kind::FixedChild, [this] { return new frmST_TicketPrintTemplate(db_); }});
+    screens_.insert(screen::FaxSettings,
+                    {Kind::Modal, [this] { return new frmST_SettingFax(db_, this); }});
     buildMenu();
     InstallScreens(this);
 }
@@ -135,6 +138,7 @@ void frmAP_Main::buildMenu() {
     settings->addSeparator();
     addItem(settings, QStringLiteral("E4-使用者帳號設定"), screen::UserAccounts);
     addItem(settings, QStringLiteral("E5-票卷範本格式設定"), screen::TicketTemplates);
+    addItem(settings, QStringLiteral("E6-信託部傳真號碼設定"), screen::FaxSettings);
 
     QAction* quit = bar->addAction(QStringLiteral("關閉"));
     quit->setObjectName(QStringLiteral("mnuQuit"));

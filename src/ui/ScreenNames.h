@@ -21,5 +21,6 @@ inline const QString ClientSettings = QStringLiteral("frmST_SettingClient");
 inline const QString UserSettings = QStringLiteral("frmST_SettingUser");
 inline const QString UserAccounts = QStringLiteral("frmBF_User");
 inline const QString TicketTemplates = QStringLiteral("frmST_TicketPrintTemplate");
+inline const QString FaxSettings = QStringLiteral("frmST_SettingFax");
 
 }  // namespace quorvane::screen

@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, MenuHasTheItemsInOrderAndHidesTheHiddenOnes) {
             "報表查詢(&D): D1-發行業者基本資料查詢 | D2-發行業者額度查詢 | D3-票卷列印查詢 | "
             "D4-票卷作業稽核查詢"),
         QStringLiteral("設定(&E): E2-電腦用戶端設定 | E3-使用者環境設定 | - | E4-使用者帳號設定 | "
-                       "E5-票卷範本格式設定"),
+                       "E5-票卷範本格式設定 | E6-信託部傳真號碼設定"),
         QStringLiteral("關閉"),
     };
     EXPECT_EQ(visibleMenu(main_->menuBar()), expected);

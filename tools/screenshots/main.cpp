@@ -2,7 +2,8 @@
 //   quorvane-screenshots DATABASE_FILE OUTPUT_FOLDER
 // The main window with the issuer screen open, the quota application, voucher sample and
 // template layout screens, the exception dialog with its details shown, the selection dialog
-// over the issuers, the user-account screen and the two workstation settings screens.
+// over the issuers, the user-account screen, the two workstation settings screens and the fax
+// number's screen.
 
 #include "app/Program.h"
 #include "app/frmAP_Main.h"
@@ -14,6 +15,7 @@
 #include "db/Database.h"
 #include "masterdata/screens/frmBF_User.h"
 #include "settings/frmST_SettingClient.h"
+#include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingUser.h"
 #include "ui/ScreenNames.h"
 #include "ui/frmAP_ModErr.h"
@@ -126,5 +128,11 @@ int main(int argc, char** argv) {
     quorvane::frmST_SettingUser user(settings, &main);
     user.show();
     ok = save(&user, output.filePath(QStringLiteral("frmST_SettingUser.png"))) && ok;
+    user.close();
+
+    // The demo database still holds the fax number's placeholder.
+    quorvane::frmST_SettingFax fax(db, &main);
+    fax.show();
+    ok = save(&fax, output.filePath(QStringLiteral("frmST_SettingFax.png"))) && ok;
     return ok ? 0 : 1;
 }
