@@ -44,6 +44,12 @@ const QString kKey = QStringLiteral("NoTicketForm");
 const QString kTicketFormMenu = QStringLiteral("mnuTF_TicketForm");
 const QString kTicketTemplateMenu = QStringLiteral("mnuTF_TicketTemplate");
 constexpr int kTitleLength = 30;
+// The window's designed size in twips. The list follows a resize as designed for a screen of
+// 7836 twips with a list of 6696: at this screen's height it stands that much taller.
+constexpr int kWidthTwips = 11820;
+constexpr int kHeightTwips = 9024;
+constexpr int kListWidthTwips = 2652;
+constexpr int kListHeightTwips = 6696 + (kHeightTwips - 7836);
 
 QLineEdit* textField(const QString& name, int maxLength, QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -164,8 +170,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        (void)watched;
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -182,7 +187,7 @@ private:
 // Keeps a field of several lines at `maximum` characters (a line break counts as one): what is
 // typed or pasted beyond it is dropped. `active` tells when the limit applies (not while a
 // stored text is shown as stored).
-void LimitLength(QPlainTextEdit* field, int maximum, std::function<bool()> active) {
+void limitLength(QPlainTextEdit* field, int maximum, std::function<bool()> active) {
     QObject::connect(field, &QPlainTextEdit::textChanged, field, [=] {
         const int excess = field->document()->characterCount() - 1 - maximum;
         if (excess <= 0 || !active()) {
@@ -207,8 +212,8 @@ void LimitLength(QPlainTextEdit* field, int maximum, std::function<bool()> activ
 
 frmOR_TicketForm::frmOR_TicketForm(Database& db, const SettingsStore& settings, QWidget* parent)
     : RecordForm(db,
-                 {QStringLiteral("C2-禮卷票樣確認單"), QStringLiteral("發行業者：票樣編號"), 11820,
-                  9024, 2652, 6696 + (9024 - 7836)},
+                 {QStringLiteral("C2-禮卷票樣確認單"), QStringLiteral("發行業者：票樣編號"),
+                  kWidthTwips, kHeightTwips, kListWidthTwips, kListHeightTwips},
                  {{QStringLiteral("AddNew"), QStringLiteral("新增"), QStringLiteral("新增")},
                   {QStringLiteral("Edit"), QStringLiteral("修改"), QStringLiteral("修改")},
                   {QStringLiteral("Delete"), QStringLiteral("刪除"), QStringLiteral("刪除")},
@@ -391,7 +396,7 @@ void frmOR_TicketForm::buildFields() {
         [this] { return SetFocusTextBox(txtNoContract_, false, true); });
     new FieldSteps(txtNameTicket_, {}, backToLines(txtTitleTicket_));
     new FieldSteps(txtNoteHandling_, {}, backToLines(txtNoteTicket_));
-    LimitLength(txtTitleTicket_, kTitleLength, [this] { return !loading_; });
+    limitLength(txtTitleTicket_, kTitleLength, [this] { return !loading_; });
     new FocusOut(txtDateBeginning_, [this] { applyEndDateRule(); });
 
     connect(txtNoContract_, &QLineEdit::textChanged, this, [this] { refreshNameCompany(); });
