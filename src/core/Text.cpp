@@ -1,5 +1,7 @@
 #include "core/Text.h"
 
+#include <QRegularExpression>
+
 namespace quorvane {
 
 QString TrimSpaces(const QString& text) {
@@ -12,6 +14,16 @@ QString TrimSpaces(const QString& text) {
         --end;
     }
     return text.mid(begin, end - begin);
+}
+
+QDate DateFromText(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})([/.\\-])([0-9]{1,2})\\2([0-9]{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return QDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
 }
 
 }  // namespace quorvane

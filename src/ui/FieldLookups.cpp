@@ -1,5 +1,6 @@
 #include "ui/FieldLookups.h"
 
+#include "core/Text.h"
 #include "db/BusinessLookups.h"
 #include "db/Database.h"
 #include "db/FieldKind.h"
@@ -7,9 +8,7 @@
 #include "ui/FieldKinds.h"
 #include "ui/frmAP_ModCalendar.h"
 
-#include <QDate>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 namespace quorvane {
 
@@ -58,14 +57,7 @@ void RemoveFieldLookups() {
 }
 
 bool IsDateText(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4})([/.\\-])([0-9]{1,2})\\2([0-9]{1,2})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
-        return false;
-    }
-    return QDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt())
-        .isValid();
+    return DateFromText(text).isValid();
 }
 
 bool PickCustomer(QWidget* owner, Database& db, QString& noContract, QString& nameCompany) {
