@@ -70,6 +70,11 @@ public:
             const QXmlStreamAttributes attributes = xml_.attributes();
             if (ns == kWp && (name == u"positionH" || name == u"positionV")) {
                 axis = name.toString();
+                if (name == u"positionV") {
+                    box.reference = attributes.value(u"relativeFrom"_s) == u"paragraph"
+                                        ? BoxReference::Paragraph
+                                        : BoxReference::Page;
+                }
             } else if (ns == kWp && name == u"posOffset") {
                 const qint64 offset = xml_.readElementText().trimmed().toLongLong();
                 (axis == u"positionH" ? box.left : box.top) = offset;
@@ -94,6 +99,8 @@ public:
                 box.text += u'\n';
             } else if (ns == kW && name == u"tab") {
                 box.text += u'\t';
+            } else if (ns == kW && name == u"noBreakHyphen") {
+                box.text += QChar(0x2011);
             } else if (ns == kW && name == u"spacing" && !spacingTaken) {
                 spacingTaken = true;
                 box.lineSpacingPoints = attributes.value(kW, u"line"_s).toDouble() / 20.0;

@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,8 @@ const QString kV = QStringLiteral("urn:schemas-microsoft-com:vml");
 const QString kO = QStringLiteral("urn:schemas-microsoft-com:office:office");
 const QString kRelationshipType =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+
+constexpr QChar kNonBreakingHyphen(0x2011);
 
 // Distance between a text box and the body text on its left and right: 0.32 cm.
 constexpr qint64 kBoxSideDistance = 115200;
@@ -121,6 +124,7 @@ private:
     QByteArray documentPart();
     QByteArray headerPart();
     void startRoot(QXmlStreamWriter& xml, const QString& name);
+    // `boxes` are anchored in the paragraph before its own.
     void paragraph(QXmlStreamWriter& xml, const Paragraph& paragraph, const QList<TextBox>& boxes);
     void table(QXmlStreamWriter& xml, const Table& table);
     void runProperties(QXmlStreamWriter& xml, const Font& font);
@@ -196,18 +200,27 @@ void PackageWriter::text(QXmlStreamWriter& xml, const QString& text) {
         if (line > 0) {
             xml.writeEmptyElement(kW, QStringLiteral("br"));
         }
-        const QStringList pieces = lines[line].split(u'\t');
-        for (qsizetype piece = 0; piece < pieces.size(); ++piece) {
-            if (piece > 0) {
-                xml.writeEmptyElement(kW, QStringLiteral("tab"));
-            }
-            if (!pieces[piece].isEmpty()) {
+        // Tabs and non-breaking hyphens are elements of their own between the text pieces.
+        QString piece;
+        const auto writePiece = [&] {
+            if (!piece.isEmpty()) {
                 xml.writeStartElement(kW, QStringLiteral("t"));
                 xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                xml.writeCharacters(pieces[piece]);
+                xml.writeCharacters(piece);
                 xml.writeEndElement();
+                piece.clear();
+            }
+        };
+        for (const QChar c : lines[line]) {
+            if (c == u'\t' || c == kNonBreakingHyphen) {
+                writePiece();
+                xml.writeEmptyElement(
+                    kW, c == u'\t' ? QStringLiteral("tab") : QStringLiteral("noBreakHyphen"));
+            } else {
+                piece.append(c);
             }
         }
+        writePiece();
     }
 }
 
@@ -332,10 +345,14 @@ void PackageWriter::textBox(QXmlStreamWriter& xml, const TextBox& box) {
     xml.writeEmptyElement(kWp, QStringLiteral("simplePos"));
     xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    for (const auto& [axis, offset] : {std::pair{QStringLiteral("positionH"), box.left},
-                                       std::pair{QStringLiteral("positionV"), box.top}}) {
+    const bool fromParagraph = box.reference == BoxReference::Paragraph;
+    for (const auto& [axis, offset, from] :
+         {std::tuple{QStringLiteral("positionH"), box.left,
+                     fromParagraph ? QStringLiteral("column") : QStringLiteral("page")},
+          std::tuple{QStringLiteral("positionV"), box.top,
+                     fromParagraph ? QStringLiteral("paragraph") : QStringLiteral("page")}}) {
         xml.writeStartElement(kWp, axis);
-        xml.writeAttribute(QStringLiteral("relativeFrom"), QStringLiteral("page"));
+        xml.writeAttribute(QStringLiteral("relativeFrom"), from);
         xml.writeTextElement(kWp, QStringLiteral("posOffset"), Number(offset));
         xml.writeEndElement();
     }
@@ -400,16 +417,18 @@ void PackageWriter::textBox(QXmlStreamWriter& xml, const TextBox& box) {
     // The same box for Word versions that show only VML shapes.
     xml.writeStartElement(kMc, QStringLiteral("Fallback"));
     xml.writeStartElement(kW, QStringLiteral("pict"));
+    // VML names the column and the paragraph alike: "text".
+    const QString vmlReference = fromParagraph ? QStringLiteral("text") : QStringLiteral("page");
     xml.writeStartElement(kV, QStringLiteral("shape"));
     xml.writeAttribute(QStringLiteral("id"), XmlSafe(box.name));
     xml.writeAttribute(kO, QStringLiteral("spid"),
                        u"_x0000_s"_s + QString::number(1024 + drawingId_));
-    xml.writeAttribute(
-        QStringLiteral("style"),
-        u"position:absolute;margin-left:"_s + Points(box.left) + u";margin-top:"_s +
-            Points(box.top) + u";width:"_s + Points(box.width) + u";height:"_s +
-            Points(box.height) + u";z-index:"_s + QString::number(drawingId_) +
-            u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page"_s);
+    xml.writeAttribute(QStringLiteral("style"),
+                       u"position:absolute;margin-left:"_s + Points(box.left) + u";margin-top:"_s +
+                           Points(box.top) + u";width:"_s + Points(box.width) + u";height:"_s +
+                           Points(box.height) + u";z-index:"_s + QString::number(drawingId_) +
+                           u";mso-position-horizontal-relative:"_s + vmlReference +
+                           u";mso-position-vertical-relative:"_s + vmlReference);
     xml.writeAttribute(QStringLiteral("filled"), QStringLiteral("f"));
     xml.writeAttribute(QStringLiteral("stroked"), QStringLiteral("f"));
     xml.writeStartElement(kV, QStringLiteral("textbox"));
@@ -431,6 +450,10 @@ void PackageWriter::paragraph(QXmlStreamWriter& xml, const Paragraph& paragraph,
                               const QList<TextBox>& boxes) {
     xml.writeStartElement(kW, QStringLiteral("p"));
     xml.writeStartElement(kW, QStringLiteral("pPr"));
+    if (!paragraph.snapToGrid) {
+        xml.writeEmptyElement(kW, QStringLiteral("snapToGrid"));
+        xml.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("0"));
+    }
     xml.writeEmptyElement(kW, QStringLiteral("spacing"));
     xml.writeAttribute(kW, QStringLiteral("before"),
                        QString::number(PointTwips(paragraph.spaceBeforePoints)));
@@ -447,7 +470,7 @@ void PackageWriter::paragraph(QXmlStreamWriter& xml, const Paragraph& paragraph,
     xml.writeEmptyElement(kW, QStringLiteral("jc"));
     xml.writeAttribute(kW, QStringLiteral("val"), AlignmentValue(paragraph.alignment));
     xml.writeEndElement();  // pPr
-    for (const TextBox& box : boxes) {
+    for (const TextBox& box : boxes + paragraph.textBoxes) {
         textBox(xml, box);
     }
     for (const auto& content : paragraph.content) {
@@ -554,7 +577,7 @@ QByteArray PackageWriter::documentPart() {
     QXmlStreamWriter xml(&bytes);
     startRoot(xml, QStringLiteral("document"));
     xml.writeStartElement(kW, QStringLiteral("body"));
-    // The text boxes hang on the first paragraph; their positions are taken from the page.
+    // The document's own text boxes hang on the first paragraph.
     QList<Block> body = document_.body;
     if (body.isEmpty() || !std::holds_alternative<Paragraph>(body.first())) {
         body.prepend(Paragraph{});

@@ -121,6 +121,11 @@ TEST(WordDocument, TextBoxesComeBackWithNameTextFontPlaceAndDirection) {
         cases.push_back({box, box.text});
     }
     cases.push_back({Box(u"txtNameCEO"_s, QString()), QString()});
+    {
+        // Non-breaking hyphens and spaces next to tabs.
+        TextBox box = Box(u"txtTelCompany"_s, u"(02)\u00a02720\u20111234\t\u2011轉\u201112"_s);
+        cases.push_back({box, box.text});
+    }
 
     QList<TextBox> boxes;
     for (const Case& c : cases) {
@@ -152,6 +157,140 @@ TEST(WordDocument, TextBoxesComeBackWithNameTextFontPlaceAndDirection) {
             EXPECT_EQ(actual.font.italic, expected.font.italic);
         }
     }
+}
+
+// What the main part says of one body paragraph.
+struct WrittenParagraph {
+    bool inCell = false;
+    bool offGrid = false;
+    QString text;           // with "[-]" for a non-breaking hyphen
+    QStringList anchors;    // per box: "name: horizontal reference/vertical reference layoutInCell"
+    QStringList fallbacks;  // per box: the VML shape's style
+};
+
+// The body's paragraphs (text boxes' own paragraphs left out) as the main part holds them.
+std::vector<WrittenParagraph> WrittenParagraphs(const QByteArray& main) {
+    std::vector<WrittenParagraph> paragraphs;
+    QXmlStreamReader xml(main);
+    int cellDepth = 0;
+    int boxDepth = 0;
+    QString anchor;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isEndElement()) {
+            cellDepth -= name == u"tc" ? 1 : 0;
+            boxDepth -= name == u"txbxContent" ? 1 : 0;
+            if (name == u"anchor") {
+                paragraphs.back().anchors.append(anchor);
+            }
+            continue;
+        }
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (name == u"tc") {
+            ++cellDepth;
+        } else if (name == u"txbxContent") {
+            ++boxDepth;
+        } else if (boxDepth > 0) {
+            continue;
+        } else if (name == u"p") {
+            paragraphs.emplace_back();
+            paragraphs.back().inCell = cellDepth > 0;
+        } else if (name == u"snapToGrid") {
+            paragraphs.back().offGrid = attributes.value(u"w:val"_s) == u"0";
+        } else if (name == u"t") {
+            paragraphs.back().text += xml.readElementText();
+        } else if (name == u"noBreakHyphen") {
+            paragraphs.back().text += u"[-]"_s;
+        } else if (name == u"anchor") {
+            anchor = u" layoutInCell="_s + attributes.value(u"layoutInCell"_s).toString();
+        } else if (name == u"positionH") {
+            anchor.prepend(attributes.value(u"relativeFrom"_s).toString());
+        } else if (name == u"positionV") {
+            anchor.insert(anchor.indexOf(u' '),
+                          u"/"_s + attributes.value(u"relativeFrom"_s).toString());
+        } else if (name == u"docPr") {
+            anchor.prepend(attributes.value(u"name"_s).toString() + u": "_s);
+        } else if (name == u"shape") {
+            paragraphs.back().fallbacks.append(attributes.value(u"style"_s).toString());
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << Text(xml.errorString());
+    return paragraphs;
+}
+
+// A box anchored in a paragraph is written inside it, measured from its column and its top,
+// laid out in the table cell it lies in; the document's own boxes stay on the first paragraph,
+// measured from the page. Reading gives every box back, in the order of the file, with its
+// reference.
+TEST(WordDocument, BoxesAnchoredInAParagraphAreMeasuredFromItAndComeBackWithTheirReference) {
+    TextBox onPage = Box(u"txtOnPage"_s, u"頁"_s);
+    TextBox overPicture = Box(u"txtOverPicture"_s, u"圖上"_s);
+    overPicture.reference = BoxReference::Paragraph;
+    overPicture.left = MillimetresToEmu(12.5);
+    overPicture.top = MillimetresToEmu(-3);
+    TextBox belowTable = Box(u"txtBelowTable"_s, u"表下"_s);
+    belowTable.reference = BoxReference::Paragraph;
+
+    WordDocument document = LetterWithBoxes({onPage});
+    Table& table = std::get<Table>(document.body[1]);
+    Paragraph& picture = table.rows[1][0].paragraphs[0];
+    picture.snapToGrid = false;
+    picture.textBoxes = {overPicture};
+    Paragraph closing;
+    closing.content.append(TextRun{u"FAX:(02)\u00a02712\u20113456"_s, Font{}});
+    closing.textBoxes = {belowTable};
+    document.body.append(closing);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"anchored.docx"_s);
+    WriteWordFile(document, path);
+
+    const QList<TextBox> read = ReadTextBoxes(path);
+    ASSERT_EQ(read.size(), 3);
+    const TextBox* expected[] = {&onPage, &overPicture, &belowTable};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(Text(expected[index]->name));
+        EXPECT_EQ(Text(read[index].name), Text(expected[index]->name));
+        EXPECT_EQ(Text(read[index].text), Text(expected[index]->text));
+        EXPECT_EQ(read[index].reference, expected[index]->reference);
+        EXPECT_EQ(read[index].left, expected[index]->left);
+        EXPECT_EQ(read[index].top, expected[index]->top);
+    }
+
+    const std::vector<WrittenParagraph> paragraphs =
+        WrittenParagraphs(UnzipEntries(ReadAll(path), path).value(u"word/document.xml"_s));
+    // Title, the two cell paragraphs, the closing paragraph.
+    ASSERT_EQ(paragraphs.size(), 4u);
+    EXPECT_EQ(Text(paragraphs[0].anchors.join(u" | "_s)),
+              Text(u"txtOnPage: page/page layoutInCell=1"_s));
+    EXPECT_TRUE(paragraphs[0].fallbacks.value(0).contains(
+        u"mso-position-horizontal-relative:page;mso-position-vertical-relative:page"_s))
+        << Text(paragraphs[0].fallbacks.value(0));
+    EXPECT_FALSE(paragraphs[0].offGrid);
+
+    EXPECT_TRUE(paragraphs[1].inCell && paragraphs[1].anchors.isEmpty());
+    EXPECT_FALSE(paragraphs[1].offGrid);
+    EXPECT_TRUE(paragraphs[2].inCell);
+    EXPECT_TRUE(paragraphs[2].offGrid);
+    EXPECT_EQ(Text(paragraphs[2].anchors.join(u" | "_s)),
+              Text(u"txtOverPicture: column/paragraph layoutInCell=1"_s));
+    EXPECT_TRUE(
+        paragraphs[2].fallbacks.value(0).contains(u"margin-left:35.43pt;margin-top:-8.50pt;"_s))
+        << Text(paragraphs[2].fallbacks.value(0));
+    EXPECT_TRUE(paragraphs[2].fallbacks.value(0).contains(
+        u"mso-position-horizontal-relative:text;mso-position-vertical-relative:text"_s))
+        << Text(paragraphs[2].fallbacks.value(0));
+
+    EXPECT_FALSE(paragraphs[3].inCell);
+    EXPECT_EQ(Text(paragraphs[3].anchors.join(u" | "_s)),
+              Text(u"txtBelowTable: column/paragraph layoutInCell=1"_s));
+    // A non-breaking hyphen in the text is Word's own, the non-breaking space stays a character.
+    EXPECT_EQ(Text(paragraphs[3].text), Text(u"FAX:(02)\u00a02712[-]3456"_s));
 }
 
 TEST(WordDocument, PositionsConvertBetweenMillimetresAndEmu) {
