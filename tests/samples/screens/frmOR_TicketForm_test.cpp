@@ -253,7 +253,13 @@ TEST_P(TicketFormScreenTest, TheFieldsStepBackAndLimitWhatTheyTake) {
     frmOR_TicketForm& screen = open();
     screen.subFormAddNew();
     ASSERT_TRUE(screen.isAdding());
-    type(field(QStringLiteral("txtNoContract")), QStringLiteral("A123"));
+    // Enter on a contract number that is not one offers the issuers it begins.
+    type(field(QStringLiteral("txtNoContract")), QStringLiteral("a"));
+    dialogs_.expectSelection(QString(), {QStringLiteral("A123")});
+    QTest::keyClick(field(QStringLiteral("txtNoContract")), Qt::Key_Return);
+    EXPECT_EQ(field(QStringLiteral("txtNoContract"))->text(), QStringLiteral("A123"));
+    EXPECT_EQ(panel(QStringLiteral("sspNameCompany")), kA123Name);
+    EXPECT_EQ(focused(), QStringLiteral("txtTitleTicket"));
     const struct {
         const char* from;
         Qt::Key key;
