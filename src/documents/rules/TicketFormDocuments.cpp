@@ -82,10 +82,10 @@ Table SampleTable(const Paragraph& front, const Picture& back) {
     return table;
 }
 
-// The fax number with non-breaking hyphens: a line never ends inside "2712-3456". Its spaces
-// stay breakable: LibreOffice does not move a number joined by no-break spaces to the next line
-// as a whole but cuts it between two digits.
-QString UnbrokenNumber(QString number) {
+// The fax number with non-breaking hyphens, so that no line ends at one of them ("2712-" over
+// "3456"). Its spaces stay ordinary: LibreOffice cuts a number joined by no-break spaces
+// between two digits rather than moving it to the next line whole.
+QString WithNonBreakingHyphens(QString number) {
     return number.replace(u'-', QChar(0x2011));
 }
 
@@ -179,7 +179,7 @@ WordDocument BuildTicketFormDocument(Database& db, const QString& sampleNumber,
                                      const PrintOffsetValues& offsets) {
     const Picture front = LoadPicture(frontImagePath, kImageWidthPoints, kImageHeightPoints);
     const Picture back = LoadPicture(backImagePath, kImageWidthPoints, kImageHeightPoints);
-    const QString fax = UnbrokenNumber(ReadFaxNumber(db).number);
+    const QString fax = WithNonBreakingHyphens(ReadFaxNumber(db).number);
     // The twelve boxes lie over the front image, measured from the paragraph holding it.
     Paragraph frontParagraph = PictureParagraph(front);
     AddTicketTemplateShapes(db, frontParagraph.textBoxes, texts, ShapeMode::Confirmation, offsets);
