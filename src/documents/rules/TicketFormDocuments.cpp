@@ -59,24 +59,34 @@ Paragraph TextParagraph(const QList<TextRun>& runs, Alignment alignment = Alignm
     return paragraph;
 }
 
+// A voucher image at the start of its own line, the line as high as the image (not rounded up
+// to the page's line grid): the paragraph's top left corner is the image's.
 Paragraph PictureParagraph(const Picture& picture) {
     Paragraph paragraph;
-    paragraph.alignment = Alignment::Centre;
+    paragraph.snapToGrid = false;
     paragraph.content.append(picture);
     return paragraph;
 }
 
-// The sample table: "票　樣" over the front image, the back image and two empty lines.
-Table SampleTable(const Picture& front, const Picture& back) {
+// The sample table: "票　樣" over the front image (with the boxes anchored in its paragraph),
+// the back image and two empty lines.
+Table SampleTable(const Paragraph& front, const Picture& back) {
     Table table;
     table.preferredWidthPoints = 18.4 * kPointsPerCentimetre;
     table.indentPoints = -1.5 * kPointsPerCentimetre;
     const Paragraph empty = TextParagraph({}, Alignment::Centre);
     table.rows = {
         {TableCell{{TextParagraph({TextRun{u"票　樣"_s, BodyFont(14)}}, Alignment::Centre)}}},
-        {TableCell{{PictureParagraph(front), PictureParagraph(back), empty, empty}}},
+        {TableCell{{front, PictureParagraph(back), empty, empty}}},
     };
     return table;
+}
+
+// The fax number with non-breaking hyphens, so that no line ends at one of them ("2712-" over
+// "3456"). Its spaces stay ordinary: LibreOffice cuts a number joined by no-break spaces
+// between two digits rather than moving it to the next line whole.
+QString WithNonBreakingHyphens(QString number) {
+    return number.replace(u'-', QChar(0x2011));
 }
 
 // The marks table at the right margin, the closing rows flowing beside it.
@@ -169,7 +179,10 @@ WordDocument BuildTicketFormDocument(Database& db, const QString& sampleNumber,
                                      const PrintOffsetValues& offsets) {
     const Picture front = LoadPicture(frontImagePath, kImageWidthPoints, kImageHeightPoints);
     const Picture back = LoadPicture(backImagePath, kImageWidthPoints, kImageHeightPoints);
-    const QString fax = ReadFaxNumber(db).number;
+    const QString fax = WithNonBreakingHyphens(ReadFaxNumber(db).number);
+    // The twelve boxes lie over the front image, measured from the paragraph holding it.
+    Paragraph frontParagraph = PictureParagraph(front);
+    AddTicketTemplateShapes(db, frontParagraph.textBoxes, texts, ShapeMode::Confirmation, offsets);
 
     WordDocument document;
     document.page = LetterPage();
@@ -182,7 +195,7 @@ WordDocument BuildTicketFormDocument(Database& db, const QString& sampleNumber,
                                    u"今委託人依照信託本旨及信託契約約定指示受託人代為印製禮券，"
                                    u"其票券內容如下："_s,
                                BodyFont()}}),
-        SampleTable(front, back),
+        SampleTable(frontParagraph, back),
         TextParagraph({TextRun{
             u"以上票券內容無誤。（請確認無誤後，用印後回傳岷澐信託部FAX:"_s + fax + u"）"_s,
             BodyFont()}}),
@@ -199,7 +212,6 @@ WordDocument BuildTicketFormDocument(Database& db, const QString& sampleNumber,
     };
     document.header = {
         TextParagraph({TextRun{u"編號："_s + sampleNumber, Font{{}, 12, true}}}, Alignment::Right)};
-    AddTicketTemplateShapes(db, document, texts, ShapeMode::Confirmation, offsets);
     return document;
 }
 

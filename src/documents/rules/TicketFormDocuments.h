@@ -44,9 +44,10 @@ void ReadContractIssuer(Database& db, const QString& noContract, TicketTemplateT
 
 // The letter of the sample: the A4 page, rows 1 to 9 of the body with both images, the page
 // header "編號：" + sample, and the twelve boxes of layout 0 over the front image (placed in
-// the confirmation mode with the document offsets, text horizontal). The confirmation
-// sentence names the trust department's fax number from the installation settings. A missing
-// or unreadable image is a Failure naming it.
+// the confirmation mode with the document offsets, text horizontal), anchored in the image's
+// paragraph and measured from the image's top left corner. The confirmation sentence names the
+// trust department's fax number from the installation settings, with non-breaking hyphens. A
+// missing or unreadable image is a Failure naming it.
 WordDocument BuildTicketFormDocument(Database& db, const QString& sampleNumber,
                                      const TicketTemplateTexts& texts,
                                      const QString& frontImagePath, const QString& backImagePath,

@@ -21,10 +21,6 @@ const QString kSource = QStringLiteral("TicketTemplates");
 
 // The voucher's short side: the width of the template page it is turned onto.
 constexpr double kVoucherHeightMillimetres = 70;
-// Where the voucher's front image lies on the confirmation letter's page.
-constexpr double kLetterImageLeftMillimetres = 17;
-constexpr double kLetterImageTopMillimetres = 71;
-
 const QString kIssuerName = QStringLiteral("txtNameCompany");
 
 PageSetup TemplatePage() {
@@ -51,11 +47,13 @@ BoxPlacement PlaceShape(double shapeLeft, double shapeTop, double shapeWidth, do
         return {kVoucherHeightMillimetres - shapeHeight - shapeTop + offsets.templateTop,
                 shapeLeft + offsets.templateLeft, shapeHeight, shapeWidth};
     }
-    return {shapeLeft + kLetterImageLeftMillimetres + offsets.ticketFormLeft,
-            shapeTop + kLetterImageTopMillimetres + offsets.ticketFormTop, shapeWidth, shapeHeight};
+    // Measured from the front image's top left corner: a row's place on the voucher is its
+    // place on the image.
+    return {shapeLeft + offsets.ticketFormLeft, shapeTop + offsets.ticketFormTop, shapeWidth,
+            shapeHeight};
 }
 
-bool CreateTicketTemplateShape(Database& db, WordDocument& document, const QString& nameShape,
+bool CreateTicketTemplateShape(Database& db, QList<TextBox>& boxes, const QString& nameShape,
                                const QString& text, ShapeMode mode,
                                const PrintOffsetValues& offsets) {
     std::optional<ShapeLayout> layout;
@@ -70,6 +68,7 @@ bool CreateTicketTemplateShape(Database& db, WordDocument& document, const QStri
             PlaceShape(layout->ShapeLeft, layout->ShapeTop, layout->ShapeWidth, layout->ShapeHeight,
                        mode, offsets);
         box.name = nameShape;
+        box.reference = mode == ShapeMode::Template ? BoxReference::Page : BoxReference::Paragraph;
         box.left = MillimetresToEmu(place.left);
         box.top = MillimetresToEmu(place.top);
         box.width = MillimetresToEmu(place.width);
@@ -87,7 +86,7 @@ bool CreateTicketTemplateShape(Database& db, WordDocument& document, const QStri
     if (outcome != StepOutcome::Done || !layout) {
         return false;
     }
-    document.textBoxes.append(box);
+    boxes.append(box);
     return true;
 }
 
@@ -149,9 +148,9 @@ QString TicketTemplateFileName(const QString& sampleNumber) {
     return TicketTemplateName(sampleNumber) + QStringLiteral(".dotx");
 }
 
-bool AddTicketTemplateShapes(Database& db, WordDocument& document, const TicketTemplateTexts& texts,
+bool AddTicketTemplateShapes(Database& db, QList<TextBox>& boxes, const TicketTemplateTexts& texts,
                              ShapeMode mode, const PrintOffsetValues& offsets) {
-    const std::pair<QString, QString> boxes[] = {
+    const std::pair<QString, QString> shapes[] = {
         {QStringLiteral("txtTicketTitle"), texts.title},
         {QStringLiteral("txtAddressWeb"), texts.webAddress},
         {QStringLiteral("txtTicketName"), texts.goodsName},
@@ -167,8 +166,8 @@ bool AddTicketTemplateShapes(Database& db, WordDocument& document, const TicketT
         {QStringLiteral("txtTicketCheck"), kTicketCheckPlaceholder},
     };
     bool issuerNamePlaced = false;
-    for (const auto& [name, text] : boxes) {
-        const bool placed = CreateTicketTemplateShape(db, document, name, text, mode, offsets);
+    for (const auto& [name, text] : shapes) {
+        const bool placed = CreateTicketTemplateShape(db, boxes, name, text, mode, offsets);
         if (name == kIssuerName) {
             issuerNamePlaced = placed;
         }
@@ -181,7 +180,7 @@ TicketTemplateBuild BuildTicketTemplate(Database& db, const TicketTemplateTexts&
     TicketTemplateBuild build;
     build.document.page = TemplatePage();
     build.issuerNamePlaced =
-        AddTicketTemplateShapes(db, build.document, texts, ShapeMode::Template, offsets);
+        AddTicketTemplateShapes(db, build.document.textBoxes, texts, ShapeMode::Template, offsets);
     return build;
 }
 

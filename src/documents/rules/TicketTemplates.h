@@ -20,7 +20,10 @@ namespace quorvane {
 // image, moved by the document offsets, the text always horizontal.
 enum class ShapeMode { Template = 1, Confirmation = 2 };
 
-// A box's place on the page in millimetres from the page's top left corner.
+// A box's place in millimetres: on the template, from the page's top left corner; on the
+// letter, from the front image's top left corner (the box is measured from the paragraph
+// holding the image, which starts at the image's left edge and top), so the boxes stay on the
+// image wherever the letter's text puts it.
 struct BoxPlacement {
     double left = 0;
     double top = 0;
@@ -35,11 +38,12 @@ BoxPlacement PlaceShape(double shapeLeft, double shapeTop, double shapeWidth, do
 // The checkcode placeholder the print run replaces: thirteen zeros.
 inline const QString kTicketCheckPlaceholder = QStringLiteral("0000000000000");
 
-// Adds to `document` the text box `nameShape` of layout 0 holding `text`, placed and formatted
-// by its layout row. False, and nothing added, when layout 0 has no such row. A failure reading
-// the row is shown with the text-box builder's location; Retry reads again, Ignore or Exit
-// leave the box out (false).
-bool CreateTicketTemplateShape(Database& db, WordDocument& document, const QString& nameShape,
+// Adds to `boxes` the text box `nameShape` of layout 0 holding `text`, placed and formatted by
+// its layout row: measured from the page on the template, from its paragraph on the letter.
+// False, and nothing added, when layout 0 has no such row. A failure reading the row is shown
+// with the text-box builder's location; Retry reads again, Ignore or Exit leave the box out
+// (false).
+bool CreateTicketTemplateShape(Database& db, QList<TextBox>& boxes, const QString& nameShape,
                                const QString& text, ShapeMode mode,
                                const PrintOffsetValues& offsets);
 
@@ -76,10 +80,10 @@ QString TicketTemplateName(const QString& sampleNumber);
 // TicketTemplateName + ".dotx".
 QString TicketTemplateFileName(const QString& sampleNumber);
 
-// Adds the twelve boxes of layout 0 to `document` in their order, each holding its text from
+// Adds the twelve boxes of layout 0 to `boxes` in their order, each holding its text from
 // `texts`, placed in `mode`. True when the issuer-name box could be placed; a missing layout row
 // of any box only leaves that box out.
-bool AddTicketTemplateShapes(Database& db, WordDocument& document, const TicketTemplateTexts& texts,
+bool AddTicketTemplateShapes(Database& db, QList<TextBox>& boxes, const TicketTemplateTexts& texts,
                              ShapeMode mode, const PrintOffsetValues& offsets);
 
 // The template document of the sample: the template page and the twelve boxes in their order.

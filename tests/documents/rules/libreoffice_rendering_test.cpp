@@ -1,4 +1,5 @@
 #include "VoucherImages.h"
+#include "db/InstallationSettings.h"
 #include "db/SchemaInstaller.h"
 #include "documents/rules/TicketFormDocuments.h"
 #include "documents/rules/WordDocument.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -104,9 +106,18 @@ QRectF ColouredArea(const QImage& page, double pixelsPerMillimetre, const QColor
                   (right - left) / pixelsPerMillimetre, (bottom - top) / pixelsPerMillimetre);
 }
 
-// The confirmation letter of a sample on an A4 page: every box's text lies where its layout row
-// and the document offsets place it, over the voucher images, under the title and the page
-// header.
+// The number of pages of `pdf`, as pdfinfo counts them.
+int PdfPages(const QString& pdf) {
+    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
+    const QString info = RunTool(u"pdfinfo"_s, {pdf});
+    const QRegularExpressionMatch match = pages.match(info);
+    EXPECT_TRUE(match.hasMatch()) << info.toStdString();
+    return match.captured(1).toInt();
+}
+
+// The confirmation letter of a sample on one A4 page: every box's text lies where its layout
+// row and the document offsets place it on the front image, wherever the image lands; the fax
+// number stays on one line; title, page header and closing date on the page.
 TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (libreoffice-writer-nogui) is not installed";
@@ -136,6 +147,8 @@ TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
     const QColor backBorder(0, 0, 220);
     ASSERT_TRUE(
         test::SaveVoucherImage(BackImagePath(folder.path() + u"/"_s), Qt::white, backBorder));
+    // A number that would break at its hyphen at the end of the line.
+    WriteFaxNumber(*db, u"(02) 2712-3456"_s, u"ADMIN"_s);
     PrintOffsetValues offsets;
     offsets.ticketFormLeft = 2;
     offsets.ticketFormTop = -1;
@@ -149,13 +162,14 @@ TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
     RunTool(soffice, {u"--headless"_s, u"-env:UserInstallation="_s + profile, u"--convert-to"_s,
                       u"pdf"_s, u"--outdir"_s, folder.path(), path});
     const QString pdf = folder.filePath(u"客戶票樣確認-A123-001.pdf"_s);
+    EXPECT_EQ(PdfPages(pdf), 1);
     const test::PdfPage page = FirstPdfPage(pdf);
     EXPECT_NEAR(page.widthMillimetres, 210, 0.1);
     EXPECT_NEAR(page.heightMillimetres, 297, 0.1);
 
     // The voucher images as the page shows them, found by their borders.
-    constexpr double kPixelsPerMillimetre = 100 / 25.4;
-    RunTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+    constexpr double kPixelsPerMillimetre = 200 / 25.4;
+    RunTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"200"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
                             u"-singlefile"_s, pdf, folder.filePath(u"page"_s)});
     const QImage pageImage(folder.filePath(u"page.png"_s));
     ASSERT_FALSE(pageImage.isNull());
@@ -164,11 +178,11 @@ TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
     for (const QRectF& image : {front, back}) {
         EXPECT_NEAR(image.width(), 180, 1);
         EXPECT_NEAR(image.height(), 70, 1);
-        // The sample table's indent and cell margin put the images where the boxes' left
-        // reference (17 mm from the page's edge) expects them.
+        // The sample table's indent and cell margin put the images 17 mm from the page's edge.
         EXPECT_NEAR(image.left(), 17, 1);
     }
-    EXPECT_LT(front.bottom(), back.top());
+    // One under the other, each line as high as its image.
+    EXPECT_NEAR(back.top(), front.bottom(), 1);
 
     // The words over the voucher images are the boxes' alone: the body's own text (which
     // repeats the issuer's name) lies above and below the images.
@@ -180,21 +194,42 @@ TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
             overImages.words.push_back(word);
         }
     }
-    // Each box where its layout row and the offsets say, as the file holds it.
+    // Each box where its layout row and the offsets place it on the front image as rendered,
+    // as the file holds it.
     for (TextBox box : boxes) {
         const std::optional<ShapeLayout> layout = TemplateLayouts(*db).read(box.name);
         ASSERT_TRUE(layout) << box.name.toStdString();
+        EXPECT_EQ(box.reference, BoxReference::Paragraph) << box.name.toStdString();
         const BoxPlacement place =
             PlaceShape(layout->ShapeLeft, layout->ShapeTop, layout->ShapeWidth, layout->ShapeHeight,
                        ShapeMode::Confirmation, offsets);
-        EXPECT_NEAR(place.left, layout->ShapeLeft + 17 + 2, 0.01);
-        EXPECT_NEAR(place.top, layout->ShapeTop + 71 - 1, 0.01);
-        box.left = MillimetresToEmu(place.left);
-        box.top = MillimetresToEmu(place.top);
+        EXPECT_NEAR(place.left, layout->ShapeLeft + 2, 0.01);
+        EXPECT_NEAR(place.top, layout->ShapeTop - 1, 0.01);
+        box.left = MillimetresToEmu(front.left() + place.left);
+        box.top = MillimetresToEmu(front.top() + place.top);
         box.width = MillimetresToEmu(place.width);
         box.height = MillimetresToEmu(place.height);
         ExpectPlaced(overImages, box);
     }
+
+    // The number after the area code on one line, whole: the body's words of the line that
+    // holds "2712", put together.
+    QString faxLine;
+    const auto inBody = [&](const test::PdfWord& word) {
+        return !front.united(back).contains(
+            QRectF(word.left, word.top, word.right - word.left, word.bottom - word.top));
+    };
+    for (const test::PdfWord& number : page.words) {
+        if (inBody(number) && number.text.contains(u"2712"_s)) {
+            for (const test::PdfWord& word : page.words) {
+                if (inBody(word) && std::abs(word.top - number.top) < 0.5) {
+                    faxLine += word.text;
+                }
+            }
+        }
+    }
+    faxLine.replace(QChar(0x2011), u'-');
+    EXPECT_TRUE(faxLine.contains(u"2712-3456）"_s)) << faxLine.toStdString();
 
     QStringList words;
     for (const test::PdfWord& word : page.words) {
@@ -203,6 +238,7 @@ TEST(LibreOfficeRendering, ConfirmationLetterBoxesLieWhereTheLayoutPlacesThem) {
     const QString text = words.join(u' ');
     EXPECT_TRUE(text.contains(u"禮 卷 票 樣 確 認 書"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"編號：A123-001"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"中 華 民 國 年 月 日"_s)) << text.toStdString();
 }
 
 }  // namespace

@@ -148,8 +148,34 @@ TEST_P(TicketFormDocumentTest, LongNoteRoundTrips) {
     EXPECT_EQ(boxes[9].text, expected);
 }
 
-// A layout row L 20, T 10, W 60, H 8 lies over the front image, moved by the document offsets
-// alone.
+// The boxes hang on the paragraph of the front image, which starts with the image and keeps
+// the image's height; the back image's paragraph likewise.
+TEST_P(TicketFormDocumentTest, BoxesHangOnTheFrontImagesParagraph) {
+    const WordDocument letter = build(texts());
+    EXPECT_TRUE(letter.textBoxes.isEmpty());
+    ASSERT_GE(letter.body.size(), 3);
+    const auto* table = std::get_if<Table>(&letter.body[2]);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 2);
+    const QList<Paragraph>& cell = table->rows[1][0].paragraphs;
+    ASSERT_GE(cell.size(), 2);
+    for (const int image : {0, 1}) {
+        SCOPED_TRACE(image == 0 ? "front" : "back");
+        ASSERT_EQ(cell[image].content.size(), 1);
+        EXPECT_TRUE(std::holds_alternative<Picture>(cell[image].content[0]));
+        EXPECT_EQ(cell[image].alignment, Alignment::Left);
+        EXPECT_FALSE(cell[image].snapToGrid);
+    }
+    ASSERT_EQ(cell[0].textBoxes.size(), 12);
+    EXPECT_EQ(cell[0].textBoxes[0].name, u"txtTicketTitle"_s);
+    for (const TextBox& box : cell[0].textBoxes) {
+        EXPECT_EQ(box.reference, BoxReference::Paragraph) << box.name.toStdString();
+    }
+    EXPECT_TRUE(cell[1].textBoxes.isEmpty());
+}
+
+// A layout row L 20, T 10, W 60, H 8 lies over the front image, measured from its top left
+// corner and moved by the document offsets alone.
 TEST_P(TicketFormDocumentTest, BoxesLieOverTheFrontImageMovedByTheDocumentOffsets) {
     db().ConnExecute(
         Statement(u"UPDATE ST_TicketPrintTemplate SET ShapeLeft = 20, ShapeTop = 10, "
@@ -162,9 +188,9 @@ TEST_P(TicketFormDocumentTest, BoxesLieOverTheFrontImageMovedByTheDocumentOffset
         double top;
     };
     const Case cases[] = {
-        {0, 0, 37, 81},
-        {2, -1, 39, 80},
-        {-1.5f, 3.5f, 35.5, 84.5},
+        {0, 0, 20, 10},
+        {2, -1, 22, 9},
+        {-1.5f, 3.5f, 18.5, 13.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offsets " << c.offsetLeft << ", " << c.offsetTop);
@@ -182,6 +208,7 @@ TEST_P(TicketFormDocumentTest, BoxesLieOverTheFrontImageMovedByTheDocumentOffset
         ASSERT_EQ(boxes.size(), 12);
         const TextBox& box = boxes[2];
         ASSERT_EQ(box.name, u"txtTicketName"_s);
+        EXPECT_EQ(box.reference, BoxReference::Paragraph);
         EXPECT_NEAR(EmuToMillimetres(box.left), c.left, kTolerance);
         EXPECT_NEAR(EmuToMillimetres(box.top), c.top, kTolerance);
         EXPECT_NEAR(EmuToMillimetres(box.width), 60, kTolerance);
@@ -196,7 +223,9 @@ TEST_P(TicketFormDocumentTest, BodyNamesTheIssuerTheFaxNumberAndTheSample) {
     };
     const Case cases[] = {
         {QString(), kFaxPlaceholder},
-        {u"(02) 2345-6789"_s, u"(02) 2345-6789"_s},
+        // A line never ends at one of the number's hyphens.
+        {u"(02) 2345-6789"_s, u"(02) 2345\u20116789"_s},
+        {u"02-2345-6789 #12"_s, u"02\u20112345\u20116789 #12"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printed.toStdString());

@@ -161,6 +161,7 @@ TEST_P(TicketTemplateTest, TemplateBoxesLieWhereTheTurnedVoucherPutsThem) {
                         .built);
         const std::optional<TextBox> box = Find(ReadTextBoxes(path()), u"txtTicketName"_s);
         ASSERT_TRUE(box);
+        EXPECT_EQ(box->reference, BoxReference::Page);
         EXPECT_NEAR(EmuToMillimetres(box->left), c.left, kTolerance);
         EXPECT_NEAR(EmuToMillimetres(box->top), c.top, kTolerance);
         EXPECT_NEAR(EmuToMillimetres(box->width), 8, kTolerance);
@@ -178,15 +179,17 @@ TEST_P(TicketTemplateTest, ConfirmationBoxLiesOverTheFrontImageAndIsHorizontal) 
     offsets.templateTop = 5;
     offsets.ticketFormLeft = 1.5f;
     offsets.ticketFormTop = -2;
-    WordDocument document;
-    ASSERT_TRUE(CreateTicketTemplateShape(db(), document, u"txtTicketName"_s, u"商品"_s,
+    QList<TextBox> boxes;
+    ASSERT_TRUE(CreateTicketTemplateShape(db(), boxes, u"txtTicketName"_s, u"商品"_s,
                                           ShapeMode::Confirmation, offsets));
-    ASSERT_EQ(document.textBoxes.size(), 1);
-    const TextBox& box = document.textBoxes[0];
+    ASSERT_EQ(boxes.size(), 1);
+    const TextBox& box = boxes[0];
     EXPECT_EQ(box.text, u"商品"_s);
     EXPECT_EQ(box.direction, TextDirection::Horizontal);
-    EXPECT_NEAR(EmuToMillimetres(box.left), 20 + 17 + 1.5, kTolerance);
-    EXPECT_NEAR(EmuToMillimetres(box.top), 10 + 71 - 2, kTolerance);
+    // Measured from the front image's top left corner, through the paragraph holding it.
+    EXPECT_EQ(box.reference, BoxReference::Paragraph);
+    EXPECT_NEAR(EmuToMillimetres(box.left), 20 + 1.5, kTolerance);
+    EXPECT_NEAR(EmuToMillimetres(box.top), 10 - 2, kTolerance);
     EXPECT_NEAR(EmuToMillimetres(box.width), 60, kTolerance);
     EXPECT_NEAR(EmuToMillimetres(box.height), 8, kTolerance);
 }
@@ -259,10 +262,10 @@ TEST_P(TicketTemplateTest, FailedLayoutReadIsShownWithTheBuildersLocation) {
     db().ConnExecute(
         Statement(u"UPDATE ST_TicketPrintTemplate SET TextOrientation = 4 "
                   u"WHERE IdTemplate = 0 AND NameShape = 'txtTicketName'"_s));
-    WordDocument document;
-    EXPECT_FALSE(CreateTicketTemplateShape(db(), document, u"txtTicketName"_s, u"x"_s,
+    QList<TextBox> boxes;
+    EXPECT_FALSE(CreateTicketTemplateShape(db(), boxes, u"txtTicketName"_s, u"x"_s,
                                            ShapeMode::Template, PrintOffsetValues{}));
-    EXPECT_TRUE(document.textBoxes.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST(TicketTemplateNames, FolderAndFileNames) {
