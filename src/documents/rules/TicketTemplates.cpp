@@ -140,10 +140,6 @@ QString TicketTemplateFolder(const SettingsStore& settings) {
     return folder;
 }
 
-QString TicketTemplateName(const QString& sampleNumber) {
-    return QStringLiteral("票卷範本-") + sampleNumber;
-}
-
 QString TicketTemplateFileName(const QString& sampleNumber) {
     return TicketTemplateName(sampleNumber) + QStringLiteral(".dotx");
 }

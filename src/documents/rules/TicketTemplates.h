@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "db/Database.h"
 #include "documents/rules/WordDocument.h"
+#include "samples/rules/TicketForms.h"
 
 #include <QString>
 
@@ -75,8 +76,6 @@ TicketTemplateTexts StoredTicketTemplateTexts(Database& db, const QString& sampl
 // The template folder: the workstation's PathTicketTemplate, or the default documents folder
 // when unset; always ending with "/".
 QString TicketTemplateFolder(const SettingsStore& settings);
-// "票卷範本-" + sample: the name the sample row keeps in NameFileTemplate.
-QString TicketTemplateName(const QString& sampleNumber);
 // TicketTemplateName + ".dotx".
 QString TicketTemplateFileName(const QString& sampleNumber);
 

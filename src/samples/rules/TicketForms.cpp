@@ -36,6 +36,10 @@ struct StoredSample {
 
 }  // namespace
 
+QString TicketTemplateName(const QString& sampleNumber) {
+    return QStringLiteral("票卷範本-") + sampleNumber;
+}
+
 QString FormatNoTicketForm(const QString& noContract, int noItem) {
     return NumberText(noContract + QLatin1Char('-'), noItem, 3);
 }
@@ -312,7 +316,7 @@ SampleSaveResult TicketFormWriter::attempt(const TicketSample& sample, const Use
         }
         row.set(QStringLiteral("NoteVerify"), sample.noteVerify);
     }
-    row.set(QStringLiteral("NameFileTemplate"), QStringLiteral("票卷範本-") + noTicketForm);
+    row.set(QStringLiteral("NameFileTemplate"), TicketTemplateName(noTicketForm));
     if (adding) {
         // Only a clerk adds, so the clerk's columns above hold the contract already.
         row.set(QStringLiteral("NoItem"), noItem_);
