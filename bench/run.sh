@@ -62,3 +62,21 @@ echo "== report grid of 100,000 rows: a caption click's sort against a bare std:
 
 echo "== report grid memory: 1,000,000 voucher rows held as typed columns against a text per cell"
 "$BUILD/bench/bench_grid_memory"
+
+echo "== voucher documents: a print template against libzip alone, a voucher's PDF page against an empty one"
+"$BUILD/bench/bench_voucher_documents" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$WORK/voucher.json" 2>/dev/null
+python3 - "$WORK/voucher.json" <<'PY'
+import json, sys
+rows = {b["run_name"]: (b["real_time"], b["cpu_time"]) for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+def line(label, name, base_label, base):
+    (real, cpu), (base_real, base_cpu) = rows[name], rows[base]
+    print(f"{label:22s} {real/1e6:6.2f} ms (cpu {cpu/1e6:5.2f}) | {base_label:22s} {base_real/1e6:6.2f} ms"
+          f" (cpu {base_cpu/1e6:5.2f}) | ratio {real/base_real:.2f} (cpu {cpu/base_cpu:.2f})")
+line("template generated", "template/generate", "libzip, same entries", "template/libzip_same_entries")
+line("voucher to PDF page", "voucher/render_pdf", "empty PDF page", "voucher/empty_pdf_page")
+real, cpu = rows["voucher/read_template"]
+print(f"{'template read':22s} {real/1e6:6.2f} ms (cpu {cpu/1e6:5.2f})  (once per print run)")
+print("medians of 5")
+PY
