@@ -42,11 +42,15 @@ echo "== process start to login screen shown, against an empty Qt Widgets window
 export XDG_CONFIG_HOME=$WORK/config XDG_CONFIG_DIRS=$WORK/xdg XDG_DATA_HOME=$WORK/data
 export XDG_RUNTIME_DIR=$WORK/runtime QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The program starts on the embedded database; without one it stops at a message.
+mkdir -p "$XDG_DATA_HOME/Zanthel/Quorvane"
+"$BUILD/tools/quorvane-db" init --sqlite "$XDG_DATA_HOME/Zanthel/Quorvane/quorvane.db" >/dev/null
 python3 - "$BUILD/bench/bench_start_login" "$BUILD/bench/bench_start_empty" <<'PY'
 import statistics, subprocess, sys, time
 def run(cmd):
     start = time.perf_counter()
-    subprocess.run([cmd], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A start-up that stops at a dialog never ends by itself: a timeout fails the run instead.
+    subprocess.run([cmd], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     return time.perf_counter() - start
 login, empty = [], []
 for _ in range(3):
