@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the embedded database with demo data when there
-# is none, and starts Quorvane.
+# Installs what is missing (with the desktop's office applications, which open the documents
+# and workbooks the program writes), builds, creates the embedded database with demo data when
+# there is none, and starts Quorvane.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=${QUORVANE_BUILD_DIR:-$ROOT/build}
 export QUORVANE_BUILD_DIR=$BUILD
 
+"$ROOT/scripts/packages.sh" --desktop
 "$ROOT/scripts/setup.sh"
 
 DATA=${XDG_DATA_HOME:-$HOME/.local/share}/Zanthel/Quorvane

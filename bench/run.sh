@@ -42,11 +42,15 @@ echo "== process start to login screen shown, against an empty Qt Widgets window
 export XDG_CONFIG_HOME=$WORK/config XDG_CONFIG_DIRS=$WORK/xdg XDG_DATA_HOME=$WORK/data
 export XDG_RUNTIME_DIR=$WORK/runtime QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The program starts on the embedded database; without one it stops at a message.
+mkdir -p "$XDG_DATA_HOME/Zanthel/Quorvane"
+"$BUILD/tools/quorvane-db" init --sqlite "$XDG_DATA_HOME/Zanthel/Quorvane/quorvane.db" >/dev/null
 python3 - "$BUILD/bench/bench_start_login" "$BUILD/bench/bench_start_empty" <<'PY'
 import statistics, subprocess, sys, time
 def run(cmd):
     start = time.perf_counter()
-    subprocess.run([cmd], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A start-up that stops at a dialog never ends by itself: a timeout fails the run instead.
+    subprocess.run([cmd], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     return time.perf_counter() - start
 login, empty = [], []
 for _ in range(3):
@@ -62,3 +66,21 @@ echo "== report grid of 100,000 rows: a caption click's sort against a bare std:
 
 echo "== report grid memory: 1,000,000 voucher rows held as typed columns against a text per cell"
 "$BUILD/bench/bench_grid_memory"
+
+echo "== voucher documents: a print template against libzip alone, a voucher's PDF page against an empty one"
+"$BUILD/bench/bench_voucher_documents" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$WORK/voucher.json" 2>/dev/null
+python3 - "$WORK/voucher.json" <<'PY'
+import json, sys
+rows = {b["run_name"]: (b["real_time"], b["cpu_time"]) for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+def line(label, name, base_label, base):
+    (real, cpu), (base_real, base_cpu) = rows[name], rows[base]
+    print(f"{label:22s} {real/1e6:6.2f} ms (cpu {cpu/1e6:5.2f}) | {base_label:22s} {base_real/1e6:6.2f} ms"
+          f" (cpu {base_cpu/1e6:5.2f}) | ratio {real/base_real:.2f} (cpu {cpu/base_cpu:.2f})")
+line("template generated", "template/generate", "libzip, same entries", "template/libzip_same_entries")
+line("voucher to PDF page", "voucher/render_pdf", "empty PDF page", "voucher/empty_pdf_page")
+real, cpu = rows["voucher/read_template"]
+print(f"{'template read':22s} {real/1e6:6.2f} ms (cpu {cpu/1e6:5.2f})  (once per print run)")
+print("medians of 5")
+PY

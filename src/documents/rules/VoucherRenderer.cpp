@@ -161,6 +161,9 @@ void VoucherRenderer::render(QPainter& painter, qint64 checkCode) const {
         const QFont font = BoxFont(box.font);
         const double pitch = box.lineSpacingPoints * unitsPerPoint;
         painter.save();
+        // A box of fixed size shows only what fits in it, as Word and LibreOffice show the
+        // template: lines beyond its edge are cut there, never drawn over the next box.
+        painter.setClipRect(rect, Qt::IntersectClip);
         switch (box.direction) {
             case TextDirection::Horizontal:
                 painter.translate(rect.topLeft());

@@ -187,6 +187,29 @@ TEST_F(VoucherRendererTest, NoInkFallsOutsideTheBoxes) {
     EXPECT_FALSE(InkBounds(image, Millimetres(CheckBox())).isEmpty());
 }
 
+// A text box of fixed size shows only what fits in it, in Word and LibreOffice alike: lines
+// beyond its edge are cut there, never drawn over the next box. The installed title box is one
+// 28-point line across, and a title of two lines is common.
+TEST_F(VoucherRendererTest, LinesBeyondABoxAreCutAtItsEdge) {
+    TextBox title = Box(u"txtTicketTitle"_s, {55, 10, 12, 100}, TextDirection::Downward,
+                        u"標楷體"_s, u"晨曦百貨\n商品禮券"_s);
+    title.font.points = 26;
+    title.font.bold = true;
+    title.lineSpacingPoints = 28;
+    WordDocument document;
+    document.page.widthMillimetres = VoucherRenderer::kPageWidthMillimetres;
+    document.page.heightMillimetres = VoucherRenderer::kPageHeightMillimetres;
+    document.textBoxes = {title};
+    templatePath_ = folder_.filePath(u"票卷範本-A02.dotx"_s);
+    WriteWordFile(document, templatePath_);
+
+    const QImage image = RenderImage(42);
+    const QRectF box = Millimetres(title);
+    EXPECT_FALSE(InkBounds(image, box).isEmpty());
+    // The second line's column, 47.2 to 57.1 mm, ends inside the box.
+    EXPECT_TRUE(InkBounds(image, QRectF(40, 5, 14.7, 110)).isEmpty());
+}
+
 TEST_F(VoucherRendererTest, CheckCodeIsWrittenInThirteenDigitsWhereItsBoxIs) {
     const QString pdf = folder_.filePath(u"voucher.pdf"_s);
     {
