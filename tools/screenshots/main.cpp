@@ -3,7 +3,9 @@
 // The main window with the issuer screen open, the quota application, voucher sample and
 // template layout screens, the exception dialog with its details shown, the selection dialog
 // over the issuers, the user-account screen, the two workstation settings screens and the fax
-// number's screen.
+// number's screen; and demo sample K1-001's voucher, drawn by the voucher renderer from its print
+// template and, beside it, the same template as LibreOffice renders it (soffice and pdftoppm),
+// both turned back to landscape as a customer holds the voucher.
 
 #include "app/Program.h"
 #include "app/frmAP_Main.h"
@@ -13,6 +15,8 @@
 #include "core/Settings.h"
 #include "db/BusinessLookups.h"
 #include "db/Database.h"
+#include "documents/rules/TicketTemplates.h"
+#include "documents/rules/VoucherRenderer.h"
 #include "masterdata/screens/frmBF_User.h"
 #include "settings/frmST_SettingClient.h"
 #include "settings/frmST_SettingFax.h"
@@ -23,10 +27,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <cstdio>
 
@@ -43,6 +51,65 @@ bool save(QWidget* widget, const QString& file) {
     }
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+// The template page turned a quarter turn back, so the voucher reads landscape.
+bool saveLandscape(const QImage& page, const QString& file) {
+    if (page.isNull() || !page.transformed(QTransform().rotate(-90)).save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(180000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return false;
+    }
+    return true;
+}
+
+bool saveVouchers(quorvane::Database& db, const QDir& output) {
+    constexpr int kDotsPerInch = 200;
+    constexpr double kDotsPerMetre = kDotsPerInch / 0.0254;
+    QTemporaryDir work;
+    const QString sample = QStringLiteral("K1-001");
+    const QString path = work.filePath(quorvane::TicketTemplateFileName(sample));
+    const quorvane::TicketTemplateOutcome outcome = quorvane::CreateTicketDocumentsTemplate(
+        db, path, quorvane::StoredTicketTemplateTexts(db, sample), {});
+    if (!outcome.built) {
+        std::fprintf(stderr, "template: %s\n", qPrintable(outcome.message));
+        return false;
+    }
+
+    const quorvane::VoucherRenderer renderer(path);
+    QImage page(qRound(quorvane::VoucherRenderer::kPageWidthMillimetres / 25.4 * kDotsPerInch),
+                qRound(quorvane::VoucherRenderer::kPageHeightMillimetres / 25.4 * kDotsPerInch),
+                QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(kDotsPerMetre));
+    page.setDotsPerMeterY(qRound(kDotsPerMetre));
+    page.fill(Qt::white);
+    renderer.render(page, 1234567890123);
+    bool ok = saveLandscape(page, output.filePath(QStringLiteral("voucher.png")));
+
+    ok = run(QStringLiteral("soffice"),
+             {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("lo")),
+              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+              QStringLiteral("--outdir"), work.path(), path}) &&
+         ok;
+    const QString pdf = QFileInfo(path).completeBaseName() + QStringLiteral(".pdf");
+    ok = run(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch),
+              QStringLiteral("-singlefile"), work.filePath(pdf),
+              work.filePath(QStringLiteral("libreoffice"))}) &&
+         ok;
+    return saveLandscape(QImage(work.filePath(QStringLiteral("libreoffice.png"))),
+                         output.filePath(QStringLiteral("voucher-libreoffice.png"))) &&
+           ok;
 }
 
 }  // namespace
@@ -134,5 +201,6 @@ int main(int argc, char** argv) {
     quorvane::frmST_SettingFax fax(db, &main);
     fax.show();
     ok = save(&fax, output.filePath(QStringLiteral("frmST_SettingFax.png"))) && ok;
+    ok = saveVouchers(db, output) && ok;
     return ok ? 0 : 1;
 }
