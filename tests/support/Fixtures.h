@@ -8,12 +8,15 @@
 #include "db/Database.h"
 #include "db/FieldReaders.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <set>
+#include <string>
 
 namespace quorvane::test {
 
@@ -32,6 +35,30 @@ inline QSqlRecord StoredRow(Database& db, const QString& table, const QString& k
     QSqlQuery query = db.Query(
         Statement(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}));
     return query.next() ? query.record() : QSqlRecord();
+}
+
+// Every column of the row as text, for comparing a row before and after a save.
+inline QMap<QString, QString> RowColumns(const QSqlRecord& row) {
+    QMap<QString, QString> columns;
+    for (int i = 0; i < row.count(); ++i) {
+        const QVariant value = row.value(i);
+        columns.insert(row.fieldName(i).toLower(),
+                       value.isNull() ? QStringLiteral("<NULL>") : value.toString());
+    }
+    return columns;
+}
+
+// The columns whose values differ between two readings of one row (names in lower case).
+inline std::set<std::string> ChangedColumns(const QSqlRecord& before, const QSqlRecord& after) {
+    const QMap<QString, QString> old = RowColumns(before);
+    const QMap<QString, QString> now = RowColumns(after);
+    std::set<std::string> changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (old.value(it.key()) != it.value()) {
+            changed.insert(it.key().toStdString());
+        }
+    }
+    return changed;
 }
 
 inline qint64 CountRows(Database& db, const QString& table) {

@@ -21,6 +21,7 @@ using test::AddIssuer;
 using test::AddSample;
 using test::Application;
 using test::ApplicationRow;
+using test::ChangedColumns;
 using test::CountApplications;
 using test::kBoth;
 using test::kClerk;
@@ -49,29 +50,6 @@ QuotaApplication Review(const QString& noAccount, const QString& contract, Revie
     application.review = choice;
     application.noteVerify = note;
     return application;
-}
-
-// Every column of the row as text, for comparing a row before and after a save.
-QMap<QString, QString> Columns(const QSqlRecord& row) {
-    QMap<QString, QString> columns;
-    for (int i = 0; i < row.count(); ++i) {
-        const QVariant value = row.value(i);
-        columns.insert(row.fieldName(i).toLower(),
-                       value.isNull() ? QStringLiteral("<NULL>") : value.toString());
-    }
-    return columns;
-}
-
-std::set<std::string> ChangedColumns(const QSqlRecord& before, const QSqlRecord& after) {
-    const QMap<QString, QString> old = Columns(before);
-    const QMap<QString, QString> now = Columns(after);
-    std::set<std::string> changed;
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (old.value(it.key()) != it.value()) {
-            changed.insert(it.key().toStdString());
-        }
-    }
-    return changed;
 }
 
 class QuotaApplicationsTest : public test::BackendTest {

@@ -22,6 +22,7 @@ namespace {
 using test::AddApplication;
 using test::AddIssuer;
 using test::Application;
+using test::ChangedColumns;
 using test::CountRows;
 using test::kBoth;
 using test::kClerk;
@@ -92,29 +93,6 @@ TicketSample Modified(const QString& number, SampleVerdict verdict, bool confirm
     sample.verdict = verdict;
     sample.noteVerify = QStringLiteral("新核定備註");
     return sample;
-}
-
-// Every column of the row as text, for comparing a row before and after a save.
-QMap<QString, QString> Columns(const QSqlRecord& row) {
-    QMap<QString, QString> columns;
-    for (int i = 0; i < row.count(); ++i) {
-        const QVariant value = row.value(i);
-        columns.insert(row.fieldName(i).toLower(),
-                       value.isNull() ? QStringLiteral("<NULL>") : value.toString());
-    }
-    return columns;
-}
-
-std::set<std::string> ChangedColumns(const QSqlRecord& before, const QSqlRecord& after) {
-    const QMap<QString, QString> old = Columns(before);
-    const QMap<QString, QString> now = Columns(after);
-    std::set<std::string> changed;
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (old.value(it.key()) != it.value()) {
-            changed.insert(it.key().toStdString());
-        }
-    }
-    return changed;
 }
 
 // Every row of a statement, each as its columns' texts, after the column names.
