@@ -26,4 +26,12 @@ QString DefaultPathTicketForm() {
     return documentsRoot() + QStringLiteral("/客戶票樣確認/");
 }
 
+QString TicketTemplateName(const QString& sampleNumber) {
+    return QStringLiteral("票卷範本-") + sampleNumber;
+}
+
+QString TicketTemplateFileName(const QString& sampleNumber) {
+    return TicketTemplateName(sampleNumber) + QStringLiteral(".dotx");
+}
+
 }  // namespace quorvane

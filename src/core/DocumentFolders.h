@@ -12,4 +12,10 @@ namespace quorvane {
 QString DefaultPathTicketTemplate();
 QString DefaultPathTicketForm();
 
+// "票卷範本-" + sample: the name of a voucher sample's print template without folder and
+// extension, as the sample row keeps it in NameFileTemplate.
+QString TicketTemplateName(const QString& sampleNumber);
+// TicketTemplateName + ".dotx".
+QString TicketTemplateFileName(const QString& sampleNumber);
+
 }  // namespace quorvane

@@ -4,7 +4,7 @@
 #include "core/Failure.h"
 #include "core/FailureRouting.h"
 #include "db/FieldReaders.h"
-#include "samples/rules/TemplateLayouts.h"
+#include "documents/rules/TemplateLayouts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,10 +138,6 @@ QString TicketTemplateFolder(const SettingsStore& settings) {
         folder += QLatin1Char('/');
     }
     return folder;
-}
-
-QString TicketTemplateFileName(const QString& sampleNumber) {
-    return TicketTemplateName(sampleNumber) + QStringLiteral(".dotx");
 }
 
 bool AddTicketTemplateShapes(Database& db, QList<TextBox>& boxes, const TicketTemplateTexts& texts,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/DocumentFolders.h"
 #include "core/PrintOffsets.h"
 #include "core/Settings.h"
 #include "db/Database.h"
 #include "documents/rules/WordDocument.h"
-#include "samples/rules/TicketForms.h"
 
 #include <QString>
 
@@ -76,8 +76,6 @@ TicketTemplateTexts StoredTicketTemplateTexts(Database& db, const QString& sampl
 // The template folder: the workstation's PathTicketTemplate, or the default documents folder
 // when unset; always ending with "/".
 QString TicketTemplateFolder(const SettingsStore& settings);
-// TicketTemplateName + ".dotx".
-QString TicketTemplateFileName(const QString& sampleNumber);
 
 // Adds the twelve boxes of layout 0 to `boxes` in their order, each holding its text from
 // `texts`, placed in `mode`. True when the issuer-name box could be placed; a missing layout row

@@ -1,5 +1,6 @@
 #include "samples/rules/TicketForms.h"
 
+#include "core/DocumentFolders.h"
 #include "core/Text.h"
 #include "db/FieldReaders.h"
 #include "db/RowWriter.h"
@@ -35,10 +36,6 @@ struct StoredSample {
 };
 
 }  // namespace
-
-QString TicketTemplateName(const QString& sampleNumber) {
-    return QStringLiteral("票卷範本-") + sampleNumber;
-}
 
 QString FormatNoTicketForm(const QString& noContract, int noItem) {
     return NumberText(noContract + QLatin1Char('-'), noItem, 3);

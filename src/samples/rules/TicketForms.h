@@ -16,10 +16,6 @@ namespace quorvane {
 // running number with at least three digits (A123-001, A123-999, A123-1000).
 QString FormatNoTicketForm(const QString& noContract, int noItem);
 
-// "票卷範本-" + sample: the name of the sample's print template without folder and extension,
-// which the sample row keeps in NameFileTemplate.
-QString TicketTemplateName(const QString& sampleNumber);
-
 // What a user does with voucher samples. PMI_Handling wins over PMI_Verify.
 enum class SampleRole {
     Clerk,       // creates samples, keeps their texts and records the customer's confirmation

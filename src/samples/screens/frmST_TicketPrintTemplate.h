@@ -1,6 +1,6 @@
 #pragma once
 
-#include "samples/rules/TemplateLayouts.h"
+#include "documents/rules/TemplateLayouts.h"
 #include "ui/RecordForm.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "db/SchemaInstaller.h"
 #include "documents/rules/TicketFormDocuments.h"
 #include "documents/rules/WordDocument.h"
-#include "samples/rules/TemplateLayouts.h"
+#include "documents/rules/TemplateLayouts.h"
 #include "support/PlacedText.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "samples/screens/frmST_TicketPrintTemplate.h"
 
 #include "core/CurrentUser.h"
-#include "samples/rules/TemplateLayouts.h"
+#include "documents/rules/TemplateLayouts.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "samples/rules/TemplateLayouts.h"
+#include "documents/rules/TemplateLayouts.h"
 
 #include "core/Failure.h"
 #include "db/FieldReaders.h"
