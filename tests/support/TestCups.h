@@ -19,6 +19,7 @@ struct TestCups {
     QString stopped;
     QString held;
     QString sink;      // the voucher-sink tests' own queue
+    QString run;       // the print-run tests' own queue
     QString aborting;  // every job sent to it ends aborted
 
     // Reads the environment; a variable that is not set fails the test, and so does a

@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_P(PrintRunCupsTest, EachVoucherIsItsOwnCompletedJobRecordedInItsRow) {
-    const TicketPrintOutcome outcome = Print(cups_.sink, 501, 506);
+    const TicketPrintOutcome outcome = Print(cups_.run, 501, 506);
     ASSERT_TRUE(outcome.complete);
     ASSERT_EQ(outcome.printed.size(), 6u);
 
@@ -80,7 +80,7 @@ TEST_P(PrintRunCupsTest, EachVoucherIsItsOwnCompletedJobRecordedInItsRow) {
         const PrintReceipt& row = recorded.at(voucher.serial);
         EXPECT_GT(row.jobId, 0) << voucher.serial;
         EXPECT_EQ(row.jobId, voucher.receipt.jobId) << voucher.serial;
-        EXPECT_EQ(row.destination, cups_.sink) << voucher.serial;
+        EXPECT_EQ(row.destination, cups_.run) << voucher.serial;
         ids.insert(row.jobId);
     }
     EXPECT_EQ(ids.size(), 6u) << "vouchers share a job";
@@ -90,7 +90,7 @@ TEST_P(PrintRunCupsTest, EachVoucherIsItsOwnCompletedJobRecordedInItsRow) {
 }
 
 TEST_P(PrintRunCupsTest, VouchersWhoseJobsAbortAreNamedAfterTheRunAndFoundAgainLater) {
-    ASSERT_TRUE(Print(cups_.sink, 601, 602).complete);
+    ASSERT_TRUE(Print(cups_.run, 601, 602).complete);
     // The queue takes the jobs; its printer then fails every one of them.
     const TicketPrintOutcome outcome = Print(cups_.aborting, 603, 605);
     ASSERT_TRUE(outcome.complete);
