@@ -13,7 +13,8 @@ public:
     // 2: failed logins counted per account, the account lock and the login-failure log.
     // 3: layout 0 prints its text turned with the voucher; installation settings (the trust
     // department's fax number).
-    static constexpr int kSchemaVersion = 3;
+    // 4: each printed voucher records its print job (spooler job id and printer or file).
+    static constexpr int kSchemaVersion = 4;
 
     // Throws Failure when the database already holds tables (unless `force`, which drops the
     // program's own objects first) or when a statement fails; nothing is left half-created.

@@ -179,7 +179,8 @@ TEST_P(UpgradeTest, FromVersionOneKeepsEveryRowAndMatchesAFreshInstall) {
 
     EXPECT_EQ(SchemaInstaller::InstalledVersion(db()), SchemaInstaller::kSchemaVersion);
     EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4")}));
     for (const QString& table : tables) {
         EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
             << table.toStdString();
@@ -238,9 +239,11 @@ TEST_P(UpgradeTest, FromVersionTwoTurnsLayoutZeroUnlessChangedAndAddsTheFaxSetti
         QStringLiteral("OR_Account"),       QStringLiteral("OR_TicketForm"),
         QStringLiteral("ST_TicketTask"),    QStringLiteral("OR_TicketPrint"),
         QStringLiteral("SYS_LoginFailure"), QStringLiteral("v_BF_Customer")};
+    QHash<QString, QStringList> columnsBefore;
     QHash<QString, QStringList> before;
     for (const QString& table : tables) {
-        before[table] = contentOf(db(), table, columnsOf(db(), table));
+        columnsBefore[table] = columnsOf(db(), table);
+        before[table] = contentOf(db(), table, columnsBefore[table]);
         ASSERT_FALSE(before[table].isEmpty()) << table.toStdString();
     }
     QStringList layoutColumns = columnsOf(db(), QStringLiteral("ST_TicketPrintTemplate"));
@@ -251,9 +254,10 @@ TEST_P(UpgradeTest, FromVersionTwoTurnsLayoutZeroUnlessChangedAndAddsTheFaxSetti
     EXPECT_EQ(SchemaInstaller::Upgrade(db()), 2);
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4")}));
     for (const QString& table : tables) {
-        EXPECT_EQ(contentOf(db(), table, columnsOf(db(), table)), before[table])
+        EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
             << table.toStdString();
     }
     EXPECT_EQ(contentOf(db(), QStringLiteral("ST_TicketPrintTemplate"), layoutColumns),
@@ -271,6 +275,53 @@ TEST_P(UpgradeTest, FromVersionTwoTurnsLayoutZeroUnlessChangedAndAddsTheFaxSetti
                      QStringLiteral("0|txtTicketCheck|2"));
     expected.append(QStringLiteral("1|txtTicketTitle|0"));
     EXPECT_EQ(contentOf(db(), QStringLiteral("ST_TicketPrintTemplate"), kLayoutColumns), expected);
+}
+
+TEST_P(UpgradeTest, FromVersionThreePrintedVouchersGainTheirPrintJob) {
+    test::UpgradeToSchemaVersion2(db());
+    test::UpgradeToSchemaVersion3(db());
+    fill();
+    ASSERT_EQ(SchemaInstaller::InstalledVersion(db()), 3);
+    const QStringList tables = {QStringLiteral("ST_TicketTask"), QStringLiteral("OR_TicketPrint"),
+                                QStringLiteral("OR_TicketForm"), QStringLiteral("SYS_Setting"),
+                                QStringLiteral("v_BF_Customer")};
+    QHash<QString, QStringList> columnsBefore;
+    QHash<QString, QStringList> before;
+    for (const QString& table : tables) {
+        columnsBefore[table] = columnsOf(db(), table);
+        before[table] = contentOf(db(), table, columnsBefore[table]);
+        ASSERT_FALSE(before[table].isEmpty()) << table.toStdString();
+    }
+
+    EXPECT_EQ(SchemaInstaller::Upgrade(db()), 3);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4")}));
+    for (const QString& table : tables) {
+        EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
+            << table.toStdString();
+    }
+    expectMatchesAFreshInstall();
+
+    // The vouchers printed before know no job; a new one records its job, and the check code
+    // stays unique.
+    const QStringList jobColumns = {QStringLiteral("NoTicket"), QStringLiteral("IdPrintJob"),
+                                    QStringLiteral("NamePrinterJob")};
+    EXPECT_EQ(
+        contentOf(db(), QStringLiteral("OR_TicketPrint"), jobColumns),
+        (QStringList{QStringLiteral("1000|<NULL>|<NULL>"), QStringLiteral("1001|<NULL>|<NULL>"),
+                     QStringLiteral("1002|<NULL>|<NULL>")}));
+    db().ConnExecute(Statement(QStringLiteral("UPDATE OR_TicketPrint SET IdPrintJob = ?, "
+                                              "NamePrinterJob = ? WHERE NoTicket = ?"),
+                               {2147483647, QStringLiteral("禮卷印表機"), 1001}));
+    EXPECT_EQ(contentOf(db(), QStringLiteral("OR_TicketPrint"), jobColumns).at(1),
+              QStringLiteral("1001|2147483647|禮卷印表機"));
+    EXPECT_THROW(
+        db().ConnExecute(Statement(QStringLiteral("UPDATE OR_TicketPrint SET NoTicketCheck = ? "
+                                                  "WHERE NoTicket = ?"),
+                                   {1000000001000LL, 1001})),
+        DatabaseFailure);
 }
 
 TEST_P(UpgradeTest, ACurrentDatabaseIsLeftAsItIs) {

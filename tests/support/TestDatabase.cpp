@@ -129,6 +129,10 @@ void UpgradeToSchemaVersion2(Database& db) {
     runScript(db, QStringLiteral(QUORVANE_SCHEMA_DIR "/upgrade-2.%1.sql"), 2);
 }
 
+void UpgradeToSchemaVersion3(Database& db) {
+    runScript(db, QStringLiteral(QUORVANE_SCHEMA_DIR "/upgrade-3.%1.sql"), 3);
+}
+
 void BackendTest::SetUp() {
     scratch_ = std::make_unique<ScratchDatabase>(GetParam());
     db_ = scratch_->connect();

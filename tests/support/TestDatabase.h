@@ -75,6 +75,10 @@ void InstallSchemaVersion1(Database& db);
 // version-3 upgrade starts from.
 void UpgradeToSchemaVersion2(Database& db);
 
+// Brings a database of version 2 (as built above) to version 3 with the released upgrade script
+// alone (src/db/schema/upgrade-3.*.sql): the database a version-4 upgrade starts from.
+void UpgradeToSchemaVersion3(Database& db);
+
 }  // namespace quorvane::test
 
 #define QUORVANE_INSTANTIATE_BACKENDS(Fixture)                                                   \

@@ -169,6 +169,10 @@ CREATE TABLE OR_TicketPrint (
     IdUserNullify  VARCHAR(16),
     TimeNullify    TIMESTAMP(3),
     IdTicketTask   INTEGER,
+    -- The print job that carried the voucher: the spooler's job id (NULL when not spooled, e.g.
+    -- a PDF proof) and the printer queue or file it went to.
+    IdPrintJob     INTEGER,
+    NamePrinterJob VARCHAR(255),
     CONSTRAINT PK_OR_TicketPrint PRIMARY KEY (NoTicket),
     CONSTRAINT FK_OR_TicketPrint_TicketForm FOREIGN KEY (NoTicketForm)
         REFERENCES OR_TicketForm (NoTicketForm),
