@@ -3,6 +3,7 @@
 #include "db/BusinessLookups.h"
 #include "db/FieldKind.h"
 #include "db/TableReader.h"
+#include "printing/rules/TicketPrintRun.h"
 #include "quota/rules/QuotaRules.h"
 
 #include <QRegularExpression>
@@ -218,10 +219,10 @@ PrintRangeCheck TicketPrints::validatePrintRange(const PrintRangeInput& input) {
         return Refused(PrintRangeField::First, NotNumericText(firstHeading, firstText));
     }
     if (*firstNumber != std::floor(*firstNumber) || *firstNumber < 1 ||
-        *firstNumber > static_cast<double>(kMaxNoTicket)) {
+        *firstNumber > static_cast<double>(kLargestSerial)) {
         return Refused(PrintRangeField::First,
                        firstHeading + kParagraph + QStringLiteral("此禮卷序號：[ ") + firstText +
-                           QStringLiteral(" ]須為 1 至 ") + PlainSerial(kMaxNoTicket) +
+                           QStringLiteral(" ]須為 1 至 ") + PlainSerial(kLargestSerial) +
                            QStringLiteral(" 之間的整數，請重新輸入"));
     }
     const auto first = static_cast<qint64>(*firstNumber);
@@ -247,11 +248,11 @@ PrintRangeCheck TicketPrints::validatePrintRange(const PrintRangeInput& input) {
     const auto count = static_cast<qint64>(*countNumber);
     const qint64 last = first + count - 1;
     const QString lastHeading = QStringLiteral("禮卷序號(尾)錯誤");
-    if (last > kMaxNoTicket) {
+    if (last > kLargestSerial) {
         return Refused(PrintRangeField::Count,
                        lastHeading + kParagraph + QStringLiteral("此禮卷序號：[ ") +
                            PlainSerial(last) + QStringLiteral(" ]超過最大的禮卷序號 ") +
-                           PlainSerial(kMaxNoTicket) + QStringLiteral("，請減少連續張數"));
+                           PlainSerial(kLargestSerial) + QStringLiteral("，請減少連續張數"));
     }
     if (GetTicketFormOfTicket(db_, last, printedIn)) {
         return Refused(PrintRangeField::Count,

@@ -10,8 +10,6 @@
 
 namespace quorvane {
 
-// The largest voucher serial (ten digits, the format "0000000000").
-constexpr qint64 kMaxNoTicket = 9999999999LL;
 // The most vouchers one print job takes: the count field holds four digits.
 constexpr qint64 kMaxCountTicket = 9999;
 
@@ -101,9 +99,9 @@ public:
     qint64 defaultFirstSerial();
 
     // The checks before a print run, in order, stopping at the first refusal: the sample
-    // exists and is approved; the first serial is given, a whole number from 1 to kMaxNoTicket
+    // exists and is approved; the first serial is given, a whole number from 1 to kLargestSerial
     // and not printed; the count is given and a whole number from 1 to kMaxCountTicket; the last
-    // serial is within kMaxNoTicket and not printed; no serial of the range is printed; the
+    // serial is within kLargestSerial and not printed; no serial of the range is printed; the
     // issuer's remaining quota covers count × face value.
     PrintRangeCheck validatePrintRange(const PrintRangeInput& input);
 
