@@ -12,6 +12,10 @@
 #   qv-idle            stays idle, enabled and empty
 #   qv-stopped         the printer-access tests stop it and make it reject jobs, then undo that
 #   qv-held            the printer-access tests hold a job on it, then cancel it
+#   qv-sink            the voucher-sink tests print here, stop it, make it reject jobs and hold
+#                      jobs on it, then undo that; no other test uses it
+#   qv-aborting        its port is a serial device that does not exist and its error policy
+#                      abort-job: every job sent to it ends aborted, the queue stays enabled
 # Tests leave the default destination and the other queues' states as they found them.
 set -euo pipefail
 action=$1
@@ -20,7 +24,7 @@ export PATH=$PATH:/usr/sbin:/sbin
 export LC_ALL=C
 
 PPD=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
-QUEUES=(qv-voucher branch-qv-voucher qv-idle qv-stopped qv-held)
+QUEUES=(qv-voucher branch-qv-voucher qv-idle qv-stopped qv-held qv-sink)
 
 answers() {
     lpstat -r 2>/dev/null | grep -qx "scheduler is running"
@@ -107,6 +111,8 @@ EOF
         lpadmin -p "$queue" -E -v "file://$base/out/$queue.pdf" -P "$PPD" \
             2>>"$base/log/lpadmin.log"
     done
+    lpadmin -p qv-aborting -E -v "serial:/dev/qv-no-such-port?baud=9600" -P "$PPD" \
+        -o printer-error-policy=abort-job 2>>"$base/log/lpadmin.log"
     lpadmin -d qv-voucher
     cat >"$base/test.env" <<EOF
 export CUPS_SERVER=$CUPS_SERVER
@@ -116,6 +122,8 @@ export QUORVANE_TEST_CUPS_QUEUE_BRANCH=branch-qv-voucher
 export QUORVANE_TEST_CUPS_QUEUE_IDLE=qv-idle
 export QUORVANE_TEST_CUPS_QUEUE_STOPPED=qv-stopped
 export QUORVANE_TEST_CUPS_QUEUE_HELD=qv-held
+export QUORVANE_TEST_CUPS_QUEUE_SINK=qv-sink
+export QUORVANE_TEST_CUPS_QUEUE_ABORTING=qv-aborting
 EOF
     echo "$CUPS_SERVER"
     ;;

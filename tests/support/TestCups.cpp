@@ -26,6 +26,8 @@ TestCups TestCups::FromEnvironment() {
     cups.idle = required("QUORVANE_TEST_CUPS_QUEUE_IDLE");
     cups.stopped = required("QUORVANE_TEST_CUPS_QUEUE_STOPPED");
     cups.held = required("QUORVANE_TEST_CUPS_QUEUE_HELD");
+    cups.sink = required("QUORVANE_TEST_CUPS_QUEUE_SINK");
+    cups.aborting = required("QUORVANE_TEST_CUPS_QUEUE_ABORTING");
     EXPECT_TRUE(cups.server.isEmpty() || QFileInfo(cups.server).exists())
         << "CUPS_SERVER is not the private scheduler's socket: " << cups.server.toStdString();
     qunsetenv("LPDEST");

@@ -18,6 +18,8 @@ struct TestCups {
     QString idle;
     QString stopped;
     QString held;
+    QString sink;      // the voucher-sink tests' own queue
+    QString aborting;  // every job sent to it ends aborted
 
     // Reads the environment; a variable that is not set fails the test, and so does a
     // CUPS_SERVER that is not a socket file (never a workstation's real printers). Also clears

@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvane::cupsqueue {
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kLongestText = 1024;
 
 const QString kSource = QStringLiteral("CUPS");
+
+static_assert(kStatusNotFound == IPP_STATUS_ERROR_NOT_FOUND);
 
 QString text(const char* value) {
     return TextFromPointer(value, kLongestText);
@@ -140,20 +143,81 @@ PrinterAttributes ReadPrinter(const QString& name) {
     return result;
 }
 
-int ActiveJobCount(const QString& name) {
-    // An empty name would ask for the jobs of every queue.
-    if (name.isEmpty()) {
-        throw Failure(static_cast<long>(IPP_STATUS_ERROR_NOT_FOUND),
-                      QStringLiteral("未指定印表機名稱"), kSource);
+namespace {
+
+// The queue's jobs of the kind `which` (CUPS_WHICHJOBS_*), freed with the list. `failed` when
+// the scheduler did not answer with a list; cupsLastError says why.
+class JobList {
+public:
+    JobList(const QString& name, int which) {
+        // An empty name would ask for the jobs of every queue.
+        if (name.isEmpty()) {
+            throw Failure(static_cast<long>(IPP_STATUS_ERROR_NOT_FOUND),
+                          QStringLiteral("未指定印表機名稱"), kSource);
+        }
+        count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, which);
+        failed = count < 0;
+        count = std::max(count, 0);
     }
+    JobList(const JobList&) = delete;
+    JobList& operator=(const JobList&) = delete;
+    ~JobList() { cupsFreeJobs(count, jobs); }
+
+    bool failed = false;
+    int count = 0;
     cups_job_t* jobs = nullptr;
-    const int count =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
-    if (count < 0) {
+};
+
+// Throws the spooler's error about a job, cancelling the job first when there is one.
+[[noreturn]] void abandonJob(const QByteArray& queue, int id) {
+    const Failure failure(static_cast<long>(cupsLastError()), text(cupsLastErrorString()), kSource);
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 0);
+    throw failure;
+}
+
+}  // namespace
+
+int ActiveJobCount(const QString& name) {
+    const JobList list(name, CUPS_WHICHJOBS_ACTIVE);
+    if (list.failed) {
         throwLastError();
     }
-    cupsFreeJobs(count, jobs);
-    return count;
+    return list.count;
+}
+
+int SubmitPdf(const QString& name, const QString& title, const QByteArray& pdf) {
+    const QByteArray queue = name.toUtf8();
+    const QByteArray utf8Title = title.toUtf8();
+    const int id =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), utf8Title.constData(), 0, nullptr);
+    if (id == 0) {
+        throwLastError();
+    }
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), id, utf8Title.constData(),
+                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+        abandonJob(queue, id);
+    }
+    const bool written =
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(),
+                             static_cast<std::size_t>(pdf.size())) == HTTP_STATUS_CONTINUE;
+    // The scheduler's answer is read in any case; it says why the document was refused.
+    const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
+    if (!written || finished > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        abandonJob(queue, id);
+    }
+    return id;
+}
+
+std::map<int, int> JobStates(const QString& name) {
+    std::map<int, int> states;
+    const JobList list(name, CUPS_WHICHJOBS_ALL);
+    if (list.failed && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+        throwLastError();
+    }
+    for (int i = 0; i < list.count; ++i) {
+        states.emplace(list.jobs[i].id, static_cast<int>(list.jobs[i].state));
+    }
+    return states;
 }
 
 }  // namespace quorvane::cupsqueue

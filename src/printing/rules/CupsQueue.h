@@ -3,12 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
+#include <map>
 #include <optional>
 #include <vector>
 
 // What the print spooler (the CUPS scheduler that libcups addresses: CUPS_SERVER, the user's
-// client.conf, or the local default) says about its queues. Only PrinterAccess uses this; it
-// keeps libcups out of every other header.
+// client.conf, or the local default) says about its queues and jobs, and the submission of a
+// voucher's job. The printing rules use this; it keeps libcups out of every other header.
 //
 // Every call that cannot reach the scheduler, or asks about a queue it does not have, throws
 // a Failure whose number is the IPP status and whose description is libcups's error text.
@@ -21,8 +24,24 @@ struct Destination {
     bool isDefault = false;
 };
 
+// The IPP status (client-error-not-found) of a Failure about a queue or job the scheduler does
+// not have.
+constexpr long kStatusNotFound = 0x0406;
+
 // printer-state values (RFC 8011).
 enum PrinterState : int { StateIdle = 3, StateProcessing = 4, StateStopped = 5 };
+
+// job-state values (RFC 8011). A job has ended when its state is cancelled, aborted or
+// completed.
+enum JobState : int {
+    JobPending = 3,
+    JobHeld = 4,
+    JobProcessing = 5,
+    JobStopped = 6,
+    JobCancelled = 7,
+    JobAborted = 8,
+    JobCompleted = 9,
+};
 
 // The attributes of one queue the program looks at.
 struct PrinterAttributes {
@@ -50,5 +69,15 @@ PrinterAttributes ReadPrinter(const QString& name);
 
 // The number of the queue's jobs that are not completed (pending, held, processing, stopped).
 int ActiveJobCount(const QString& name);
+
+// Submits `pdf` to the queue as one job titled `title` (Create-Job, then the whole document as
+// application/pdf) and returns the job id the scheduler gave it. When the document cannot be
+// sent after the job was created, the job is cancelled, so that no job without its document
+// waits in the queue, and the failure is thrown.
+int SubmitPdf(const QString& name, const QString& title, const QByteArray& pdf);
+
+// The job-state of every job of the queue the scheduler still knows (the active ones and those
+// kept in its job history), by job id. A queue that no longer exists has no jobs.
+std::map<int, int> JobStates(const QString& name);
 
 }  // namespace quorvane::cupsqueue

@@ -29,10 +29,12 @@ bool IsExistNoTicketCheck(Database& db, qint64 code);
 // Where codes come from: GetNoTicketCheck in the program.
 using CheckCodeSource = std::function<qint64()>;
 
-// A code no stored voucher carries: draws from `source` until a draw is free, at most
-// kCheckCodeDraws times; 0 draws left (all taken) gives no code. The unique index on the stored
-// codes still guards an insert racing another workstation. Raises DatabaseFailure.
+// How many draws DrawFreeCheckCode makes at most.
 constexpr int kCheckCodeDraws = 5;
+
+// A code no stored voucher carries: draws from `source` until a draw is free, at most
+// kCheckCodeDraws times; none when every draw was taken. The unique index on the stored
+// codes still guards an insert racing another workstation. Raises DatabaseFailure.
 std::optional<qint64> DrawFreeCheckCode(Database& db, const CheckCodeSource& source);
 
 }  // namespace quorvane
