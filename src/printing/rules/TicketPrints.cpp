@@ -79,11 +79,6 @@ QString TicketPrints::PickerTitle() {
     return QStringLiteral("選擇票樣編號（篩選：現有剩餘額度之發行業者）");
 }
 
-QString TicketPrints::firstPrintedSample() {
-    return db_.LookupText(
-        Statement(QStringLiteral("SELECT MIN(NoTicketForm) FROM OR_TicketPrint")));
-}
-
 std::optional<TicketPrintSample> TicketPrints::sample(const QString& noTicketForm) {
     if (noTicketForm.isEmpty()) {
         return std::nullopt;

@@ -87,8 +87,6 @@ public:
     static Statement PickerQuery();
     static QString PickerTitle();
 
-    // The smallest sample number with printed vouchers; empty when nothing has been printed.
-    QString firstPrintedSample();
     // The sample with exactly this number (any existing number, whatever its length).
     std::optional<TicketPrintSample> sample(const QString& noTicketForm);
     // The sample's vouchers by serial, with their shading groups.

@@ -9,6 +9,7 @@
 #include "documents/rules/TicketTemplates.h"
 #include "documents/rules/VoucherRenderer.h"
 #include "printing/rules/PrinterAccess.h"
+#include "printing/rules/SpoolFollowUp.h"
 #include "printing/rules/TicketNullify.h"
 #include "printing/screens/PrinterTestMessage.h"
 #include "quota/rules/QuotaRules.h"
@@ -109,14 +110,16 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QAbstractItemModel* model = index.model();
+        const auto* model = qobject_cast<const ReportGridModel*>(index.model());
+        if (model == nullptr) {
+            return;
+        }
         if (index.column() == kSerialColumn) {
-            const qint64 serial =
-                model->index(index.row(), kSerialColumn).data(Qt::EditRole).toLongLong();
+            const qint64 serial = model->value(index.row(), kSerialColumn).toLongLong();
             option->backgroundBrush = kGroupColours[groups_.value(serial) % 5];
         }
-        const QString active = model->index(index.row(), kActiveColumn).data().toString();
-        if (active == QStringLiteral("0")) {
+        const QVariant active = model->value(index.row(), kActiveColumn);
+        if (active.isValid() && active.toLongLong() == 0) {
             option->font.setBold(true);
             option->font.setItalic(true);
             option->palette.setColor(QPalette::Text, kNullifiedText);
@@ -445,7 +448,7 @@ void frmOR_TicketPrint::gridSelectionChanged() {
     if (isEditing()) {
         return;
     }
-    const QModelIndexList rows = flxTicket_->selectionModel()->selectedRows();
+    const QModelIndexList rows = flxTicket_->selectionModel()->selectedIndexes();
     if (rows.isEmpty()) {
         return;
     }
@@ -561,15 +564,28 @@ void frmOR_TicketPrint::subFormPrintTicket() {
     job.workstationIP = GetLocalIP();
     job.userNameOS = GetUserNameOS();
 
+    // The sink checks its printer before anything is written; a refusal leaves the screen in
+    // its mode with the range as typed.
+    std::unique_ptr<VoucherSink> sink;
+    Procedure procedure(ScreenLocation(QStringLiteral("subFormPrintTicket")));
+    if (procedure.step([&] { sink = sinks_(); }) != StepOutcome::Done) {
+        return;
+    }
     TicketPrintOutcome outcome;
     {
-        std::unique_ptr<VoucherSink> sink = sinks_();
         frmAP_ModWait wait(this);
         wait_ = &wait;
         gridShownAt_ = 0;
         wait.show();
         TicketPrintRun run(db(), *sink, *this);
         outcome = run.run(job);
+        // The spooler jobs of the printed vouchers are followed to their end; those that did
+        // not complete are named in the closing box.
+        std::vector<UncompletedJob> uncompleted;
+        if (procedure.step([&] { uncompleted = FollowPrintJobs(outcome.printed); }) ==
+            StepOutcome::Done) {
+            outcome.closing.text += UncompletedJobsText(uncompleted);
+        }
         wait_ = nullptr;
     }
     for (const RunMessage& message : outcome.messages) {

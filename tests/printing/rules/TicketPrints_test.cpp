@@ -117,14 +117,12 @@ TEST_P(TicketPrintsTest, CountersCountTheSampleAndShowItsIssuersQuotaIn64Bits) {
 
 TEST_P(TicketPrintsTest, ListPickerAndDefaultSerial) {
     TicketPrints prints(db());
-    EXPECT_TRUE(prints.firstPrintedSample().isEmpty());
     EXPECT_EQ(prints.defaultFirstSerial(), 1);
     EXPECT_TRUE(rowsOf(TicketPrints::ListQuery()).isEmpty());
 
     PrintVouchers(db(), t12_, 1, 250);
     PrintVouchers(db(), k1_, 251, 250);
     EXPECT_EQ(prints.defaultFirstSerial(), 501) << "serials run on across samples";
-    EXPECT_EQ(prints.firstPrintedSample(), k1_);
     EXPECT_EQ(rowsOf(TicketPrints::ListQuery()),
               (QStringList{QStringLiteral("晨曦百貨：K1-001 | K1-001"),
                            QStringLiteral("福泰餐飲：T0012-001 | T0012-001")}));
