@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (with the desktop's office applications, which open the documents
-# and workbooks the program writes), builds, creates the embedded database with demo data when
-# there is none, and starts Quorvane.
+# and workbooks the program writes), builds, gives the workstation a voucher printer when it has
+# none (scripts/printer.sh: a PDF printer, Quorvane-PDF, printing into ~/PDF), creates the
+# embedded database with demo data when there is none, and starts Quorvane.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=${QUORVANE_BUILD_DIR:-$ROOT/build}
@@ -9,6 +10,7 @@ export QUORVANE_BUILD_DIR=$BUILD
 
 "$ROOT/scripts/packages.sh" --desktop
 "$ROOT/scripts/setup.sh"
+"$ROOT/scripts/printer.sh" "$BUILD/tools/quorvane-db"
 
 DATA=${XDG_DATA_HOME:-$HOME/.local/share}/Zanthel/Quorvane
 DATABASE=$DATA/quorvane.db

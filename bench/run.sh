@@ -9,6 +9,7 @@ export QUORVANE_BUILD_DIR=$BUILD
 WORK=$(mktemp -d /tmp/quorvane-bench.XXXXXX)
 chmod 755 "$WORK"
 cleanup() {
+    "$ROOT/scripts/test-cups.sh" stop "$WORK/cups"
     "$ROOT/scripts/test-postgres.sh" stop "$WORK/pg"
     rm -rf "$WORK"
 }
@@ -16,6 +17,12 @@ trap cleanup EXIT
 SOCKET=$("$ROOT/scripts/test-postgres.sh" start "$WORK/pg")
 psql -h "$SOCKET" -d postgres -qc "CREATE DATABASE quorvane_bench" >/dev/null
 export QUORVANE_BENCH_PG="host=$SOCKET dbname=quorvane_bench"
+# A private CUPS scheduler (as the tests use) with a raw queue that discards what it is sent:
+# the print run's submissions are measured, not a printer's filters.
+CUPS_SERVER=$("$ROOT/scripts/test-cups.sh" start "$WORK/cups")
+export CUPS_SERVER QUORVANE_BENCH_CUPS_QUEUE=qv-discard
+# lpadmin warns that raw queues are deprecated.
+PATH=$PATH:/usr/sbin lpadmin -p qv-discard -E -v file:///dev/null -m raw 2>/dev/null
 
 echo "== machine"
 echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -h | awk '/Mem:/{print $2}') memory"
@@ -84,3 +91,6 @@ real, cpu = rows["voucher/read_template"]
 print(f"{'template read':22s} {real/1e6:6.2f} ms (cpu {cpu/1e6:5.2f})  (once per print run)")
 print("medians of 5")
 PY
+
+echo "== print run: cost per voucher of 1,000 vouchers, whole runs and their pieces"
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_print_run"

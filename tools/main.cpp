@@ -1,5 +1,6 @@
 // quorvane-db: creates a Quorvane database (an SQLite file or a PostgreSQL database) with its
-// installation data, adds the first system administrator, and loads demo data.
+// installation data, adds the first system administrator, and loads demo data; also shows and
+// sets the workstation's voucher printer, which ./run.sh sets for the demo.
 
 #include "Commands.h"
 #include "DemoData.h"
@@ -7,6 +8,7 @@
 
 #include "core/Failure.h"
 #include "core/Password.h"
+#include "core/Settings.h"
 #include "db/SchemaInstaller.h"
 
 #include <QCommandLineParser>
@@ -37,6 +39,7 @@ const QString kHelp = QStringLiteral(
     "  quorvane-db admin (--sqlite FILE | --postgres CONNINFO) --id ID [--name NAME]\n"
     "  quorvane-db demo  (--sqlite FILE | --postgres CONNINFO)\n"
     "  quorvane-db fax (--sqlite FILE | --postgres CONNINFO) [--set NUMBER]\n"
+    "  quorvane-db printer [--set NAME]\n"
     "  quorvane-db --help\n"
     "\n"
     "命令：\n"
@@ -60,6 +63,8 @@ const QString kHelp = QStringLiteral(
     "         ADMIN（系統）、CLERK（經辦）、SUPER（主管）三個帳號，隨機密碼印在標準輸出。\n"
     "  fax    顯示信託部傳真號碼（印在確認函）與最後變更者、時間；加上 --set 則變更，\n"
     "         變更者記錄為 quorvane-db 與作業系統使用者。\n"
+    "  printer 印出本工作站設定的票卷印表機名稱（未設定時為空行）；加上 --set 則設定。\n"
+    "         不使用資料庫：寫入本工作站的設定檔（程式在「E2-使用者環境設定」所改的同一項）。\n"
     "\n"
     "選項：\n"
     "  --sqlite FILE        SQLite 資料庫檔案\n"
@@ -72,6 +77,7 @@ const QString kHelp = QStringLiteral(
     "  --fax NUMBER         init：信託部傳真號碼\n"
     "  --set NUMBER         fax：新的信託部傳真號碼\n"
     "                       （傳真號碼只能有數字、空白與 - ( ) #，最多 %4 個字元）\n"
+    "  --set NAME           printer：票卷印表機（CUPS 印表機名稱）\n"
     "  -h, --help           顯示本說明\n"
     "\n"
     "結束碼：0 成功；1 失敗（訊息印在標準錯誤）；2 命令列錯誤。\n");
@@ -107,6 +113,31 @@ ConnectionTarget targetFrom(const QCommandLineParser& parser, const QCommandLine
     return ConnectionTarget::Postgres(conninfo);
 }
 
+// Shows the workstation's voucher printer (the name alone, an empty line when none is set), or
+// sets it to `name`.
+int printer(bool set, const QString& name) {
+    const quorvane::SettingsStore settings = quorvane::SettingsStore::ForWorkstation();
+    const QString unreadable = settings.unreadableFile();
+    if (!unreadable.isEmpty()) {
+        throw Failure(0, QStringLiteral("無法讀取工作站設定檔：") + Shown(unreadable),
+                      QStringLiteral("quorvane-db"));
+    }
+    if (!set) {
+        Print(stdout, settings.GetNamePrinterDefault() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (name.isEmpty()) {
+        usage(QStringLiteral("printer --set 需要印表機名稱"));
+    }
+    if (!settings.SetNamePrinterDefault(name)) {
+        throw Failure(0, QStringLiteral("無法寫入工作站設定檔：") + Shown(settings.file()),
+                      QStringLiteral("quorvane-db"));
+    }
+    Print(stdout, QStringLiteral("已設定本工作站的票卷印表機：") + Shown(name) +
+                      QStringLiteral("（") + Shown(settings.file()) + QStringLiteral("）\n"));
+    return 0;
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QString(), QStringLiteral("FILE"));
@@ -137,16 +168,17 @@ int run(const QStringList& arguments) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        usage(positional.isEmpty() ? QStringLiteral("請指定命令：init、upgrade、admin、demo 或 fax")
-                                   : QStringLiteral("多餘的參數：") +
-                                         Shown(positional.mid(1).join(QLatin1Char(' '))));
+        usage(positional.isEmpty()
+                  ? QStringLiteral("請指定命令：init、upgrade、admin、demo、fax 或 printer")
+                  : QStringLiteral("多餘的參數：") +
+                        Shown(positional.mid(1).join(QLatin1Char(' '))));
     }
     const QString command = positional.front();
     if (command != QStringLiteral("init") && command != QStringLiteral("upgrade") &&
         command != QStringLiteral("admin") && command != QStringLiteral("demo") &&
-        command != QStringLiteral("fax")) {
+        command != QStringLiteral("fax") && command != QStringLiteral("printer")) {
         usage(QStringLiteral("無法辨識的命令：") + Shown(command) +
-              QStringLiteral("（可用的命令：init、upgrade、admin、demo、fax）"));
+              QStringLiteral("（可用的命令：init、upgrade、admin、demo、fax、printer）"));
     }
     if (parser.isSet(force) && command != QStringLiteral("init")) {
         usage(QStringLiteral("--force 只能用於 init"));
@@ -160,11 +192,18 @@ int run(const QStringList& arguments) {
     if (parser.isSet(fax) && command != QStringLiteral("init")) {
         usage(QStringLiteral("--fax 只能用於 init（變更傳真號碼請用 fax --set）"));
     }
-    if (parser.isSet(set) && command != QStringLiteral("fax")) {
-        usage(QStringLiteral("--set 只能用於 fax"));
+    if (parser.isSet(set) && command != QStringLiteral("fax") &&
+        command != QStringLiteral("printer")) {
+        usage(QStringLiteral("--set 只能用於 fax 或 printer"));
     }
     if (parser.isSet(fax) && parser.value(fax).trimmed().isEmpty()) {
         usage(QStringLiteral("--fax 需要傳真號碼"));
+    }
+    if (command == QStringLiteral("printer")) {
+        if (parser.isSet(sqlite) || parser.isSet(postgres)) {
+            usage(QStringLiteral("printer 不使用資料庫，不需要 --sqlite 或 --postgres"));
+        }
+        return printer(parser.isSet(set), parser.value(set).trimmed());
     }
     const ConnectionTarget target = targetFrom(parser, sqlite, postgres);
 

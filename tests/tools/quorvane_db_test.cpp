@@ -1,4 +1,5 @@
 #include "core/Password.h"
+#include "core/Settings.h"
 #include "db/Database.h"
 #include "db/InstallationSettings.h"
 #include "db/SchemaInstaller.h"
@@ -15,6 +16,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -710,6 +713,8 @@ TEST(ToolInputTest, CommandLineMistakesGetUsageHelp) {
          QStringLiteral("02-1234")},
         {QStringLiteral("init"), QStringLiteral("--sqlite"), file, QStringLiteral("--fax"),
          QStringLiteral(" ")},
+        {QStringLiteral("printer"), QStringLiteral("--sqlite"), file},
+        {QStringLiteral("printer"), QStringLiteral("--set"), QStringLiteral(" ")},
     };
     for (const QStringList& arguments : mistakes) {
         const ToolRun run = runTool(arguments);
@@ -727,9 +732,39 @@ TEST(ToolInputTest, CommandLineMistakesGetUsageHelp) {
           "quorvane-db upgrade (--sqlite FILE | --postgres CONNINFO)",
           "quorvane-db admin (--sqlite FILE | --postgres CONNINFO) --id ID",
           "quorvane-db demo  (--sqlite FILE | --postgres CONNINFO)", "[--fax NUMBER]",
-          "quorvane-db fax (--sqlite FILE | --postgres CONNINFO) [--set NUMBER]"}) {
+          "quorvane-db fax (--sqlite FILE | --postgres CONNINFO) [--set NUMBER]",
+          "quorvane-db printer [--set NAME]"}) {
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(form))) << form;
     }
+}
+
+TEST(ToolInputTest, PrinterShowsAndSetsTheWorkstationsVoucherPrinter) {
+    QTemporaryDir folder;
+    // The workstation's settings files, in folders of the test's own.
+    const QByteArray savedDirs = qgetenv("XDG_CONFIG_DIRS");
+    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_DIRS", folder.filePath(QStringLiteral("etc")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("home")).toLocal8Bit());
+
+    const ToolRun unset = runTool({QStringLiteral("printer")});
+    EXPECT_EQ(unset.exitCode, 0) << describe(unset);
+    EXPECT_EQ(unset.out, QStringLiteral("\n")) << describe(unset);
+
+    const ToolRun set = runTool(
+        {QStringLiteral("printer"), QStringLiteral("--set"), QStringLiteral(" Quorvane-PDF ")});
+    EXPECT_EQ(set.exitCode, 0) << describe(set);
+    EXPECT_TRUE(set.out.contains(QStringLiteral("已設定本工作站的票卷印表機：Quorvane-PDF")))
+        << describe(set);
+    // The program reads it where the settings screen keeps it.
+    EXPECT_EQ(quorvane::SettingsStore::ForWorkstation().GetNamePrinterDefault(),
+              QStringLiteral("Quorvane-PDF"));
+
+    const ToolRun shown = runTool({QStringLiteral("printer")});
+    EXPECT_EQ(shown.exitCode, 0) << describe(shown);
+    EXPECT_EQ(shown.out, QStringLiteral("Quorvane-PDF\n")) << describe(shown);
+
+    qputenv("XDG_CONFIG_DIRS", savedDirs);
+    qputenv("XDG_CONFIG_HOME", savedHome);
 }
 
 TEST(ToolInputTest, ControlCharactersInInputAreShownEscaped) {

@@ -133,7 +133,6 @@ qint32 TicketPrintRun::StartTicketTask(const TicketPrintJob& job) {
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING IdTicketTask"),
         {job.idUser, job.userNameOS, start, job.sample, job.firstSerial, job.lastSerial, 1, 1, 0,
          job.workstationName, job.workstationIP, job.printerName});
-    SetExceptionText(insert.describe());
     const qint32 id = db_.LookupLong(insert);
     if (id <= 0) {
         throw Failure(0, QStringLiteral("新增列印工作紀錄後未取得其編號"),
@@ -276,7 +275,6 @@ TicketPrintRun::SaveResult TicketPrintRun::TicketSave(const TicketPrintJob& job,
                            "NoTicketCheck, TimePrint, IdUserPrint, Active, IdTicketTask) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             {serial, job.sample, noItem, code, timePrint, job.idUser, 1, idTicketTask});
-        SetExceptionText(row.describe());
         db_.ConnExecute(row);
         transaction.commit();
         return SaveResult::Saved;
@@ -364,10 +362,7 @@ bool TicketPrintRun::TicketPrint(const VoucherRenderer& renderer, qint64 serial,
                        "NamePrinterJob = ? WHERE (NoTicket = ?)"),
         {receipt.jobId > 0 ? QVariant(receipt.jobId) : QVariant(QMetaType::fromType<qint64>()),
          receipt.destination, serial});
-    if (record.step([&] {
-            SetExceptionText(update.describe());
-            db_.ConnExecute(update);
-        }) != StepOutcome::Done) {
+    if (record.step([&] { db_.ConnExecute(update); }) != StepOutcome::Done) {
         outcome.messages.push_back(
             {RunMessage::Icon::Warning, QStringLiteral("票卷列印"),
              VoucherLine(serial) + kCrLf +
@@ -385,7 +380,6 @@ void TicketPrintRun::EndTicketTask(qint32 idTicketTask, qint64 lastCompleted) {
                                          "NoTicketEndActual = ?, TaskComplete = ? "
                                          "WHERE (IdTicketTask = ?)"),
                           {end, lastCompleted, 1, idTicketTask});
-    SetExceptionText(close.describe());
     if (db_.ConnExecute(close) != 1) {
         throw Failure(0, QStringLiteral("找不到列印工作紀錄：%1").arg(idTicketTask),
                       QStringLiteral("EndTicketTask"));

@@ -4,6 +4,8 @@
 #include "documents/rules/VoucherRenderer.h"
 #include "printing/rules/CupsQueue.h"
 #include "printing/rules/SpoolFollowUp.h"
+
+#include "printing/rules/PrintFixtures.h"
 #include "support/PlacedText.h"
 #include "support/TestCups.h"
 
@@ -34,20 +36,8 @@ protected:
         cups_ = TestCups::FromEnvironment();
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(folder_.isValid());
-        WordDocument document;
-        document.page.widthMillimetres = VoucherRenderer::kPageWidthMillimetres;
-        document.page.heightMillimetres = VoucherRenderer::kPageHeightMillimetres;
-        TextBox check;
-        check.name = u"txtTicketCheck"_s;
-        check.left = MillimetresToEmu(10);
-        check.top = MillimetresToEmu(150);
-        check.width = MillimetresToEmu(50);
-        check.height = MillimetresToEmu(8);
-        check.font = Font{u"新細明體"_s, 10};
-        check.lineSpacingPoints = 12;
-        document.textBoxes.append(check);
         templatePath_ = folder_.filePath(u"票卷範本-A01.dotx"_s);
-        WriteWordFile(document, templatePath_);
+        test::WriteCheckCodeTemplate(templatePath_);
         renderer_.emplace(templatePath_);
     }
 

@@ -454,6 +454,7 @@ TEST_P(TicketPrintRunTest, AVoucherWhoseRecordFailedIsNeverPrinted) {
         EXPECT_TRUE(serials().empty());
         EXPECT_TRUE(sink_->calls.empty());
         EXPECT_TRUE(observer_.saved.empty());
+        EXPECT_TRUE(outcome.taskClosed);
         EXPECT_EQ(task(outcome.idTicketTask).value(u"NoTicketEndActual"_s).toLongLong(), 500);
     }
 }
@@ -474,6 +475,39 @@ TEST_P(TicketPrintRunTest, ASerialAnotherWorkstationPrintedMeanwhileStopsTheRun)
     // The other workstation's voucher is left as it was.
     EXPECT_EQ(vouchers().at(1).checkCode, 1000000000802);
     EXPECT_EQ(task(outcome.idTicketTask).value(u"NoTicketEndActual"_s).toLongLong(), 801);
+}
+
+// Makes every update of the task log fail, as a lost connection at the end of a run would.
+void RefuseTaskUpdates(Database& db) {
+    if (db.dialect().isSqlite()) {
+        db.ConnExecute(
+            Statement(u"CREATE TRIGGER RefuseUpdates BEFORE UPDATE ON ST_TicketTask "
+                      u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        return;
+    }
+    db.ConnExecute(
+        Statement(u"CREATE FUNCTION RefuseUpdates() RETURNS trigger AS $$ "
+                  u"BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"_s));
+    db.ConnExecute(
+        Statement(u"CREATE TRIGGER RefuseUpdates BEFORE UPDATE ON ST_TicketTask "
+                  u"FOR EACH ROW EXECUTE FUNCTION RefuseUpdates()"_s));
+}
+
+TEST_P(TicketPrintRunTest, ATaskRowThatCouldNotBeClosedIsReported) {
+    RefuseTaskUpdates(db());
+    ScriptedDialogs dialogs;
+    dialogs.expectException(Answer::Exit, u"例外程序　　　　：EndTicketTask"_s);
+    const TicketPrintOutcome outcome = run(901, 902);
+
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_FALSE(outcome.taskClosed);
+    EXPECT_EQ(printedFiles(), (std::vector<qint64>{901, 902}));
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].icon, RunMessage::Icon::Warning);
+    EXPECT_TRUE(outcome.messages[0].text.contains(QString::number(outcome.idTicketTask)));
+    const QSqlRecord taskRow = task(outcome.idTicketTask);
+    EXPECT_TRUE(taskRow.value(u"TimeTaskEnd"_s).isNull());
+    EXPECT_TRUE(taskRow.value(u"TaskComplete"_s).isNull());
 }
 
 QUORVANE_INSTANTIATE_BACKENDS(TicketPrintRunTest);
