@@ -89,8 +89,18 @@ TicketPrintOutcome TicketPrintRun::run(const TicketPrintJob& job) {
     TicketPrintOutcome outcome;
     qint64 last = job.firstSerial - 1;
     bool complete = false;
+    // Serials beyond the stored range are refused before anything is written.
+    const bool rangeValid = job.firstSerial >= 1 && job.firstSerial <= job.lastSerial &&
+                            job.lastSerial <= kLargestSerial;
     Procedure start(ScreenLocation(QStringLiteral("StartTicketTask")));
-    if (start.step([&] { outcome.idTicketTask = StartTicketTask(job); }) == StepOutcome::Done) {
+    if (!rangeValid) {
+        outcome.messages.push_back({RunMessage::Icon::Warning, kPrintRunTitle,
+                                    QStringLiteral("禮卷流水號範圍不正確：%1 至 %2，"
+                                                   "流水號須為 1 至 9999999999，且首號不大於尾號。")
+                                        .arg(job.firstSerial)
+                                        .arg(job.lastSerial)});
+    } else if (start.step([&] { outcome.idTicketTask = StartTicketTask(job); }) ==
+               StepOutcome::Done) {
         last = job.lastSerial;
         complete = FormTicketPrint(job, last, outcome.idTicketTask, outcome);
         // The task row is closed whatever ended the run; a close the operator gave up on is

@@ -99,8 +99,9 @@ class TicketPrintRun {
 public:
     TicketPrintRun(Database& db, VoucherSink& sink, PrintRunObserver& observer);
 
-    // Runs the job (the range is assumed checked by the print job screen) and returns what it
-    // came to. Never throws a database failure.
+    // Runs the job and returns what it came to; the print job screen checks the range first,
+    // and a range outside 1 … kLargestSerial, or reversed, is refused here with nothing written.
+    // Never throws a database failure.
     TicketPrintOutcome run(const TicketPrintJob& job);
 
     // The steps of a run, in order.

@@ -477,6 +477,23 @@ TEST_P(TicketPrintRunTest, ASerialAnotherWorkstationPrintedMeanwhileStopsTheRun)
     EXPECT_EQ(task(outcome.idTicketTask).value(u"NoTicketEndActual"_s).toLongLong(), 801);
 }
 
+TEST_P(TicketPrintRunTest, ARangeOutsideTheSerialsIsRefusedWithNothingWritten) {
+    const std::pair<qint64, qint64> ranges[] = {
+        {0, 2}, {5, 4}, {kLargestSerial, kLargestSerial + 1}};
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(first);
+        const TicketPrintOutcome outcome = run(first, last);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_EQ(outcome.idTicketTask, 0);
+        ASSERT_EQ(outcome.messages.size(), 1u);
+        EXPECT_TRUE(outcome.messages[0].text.startsWith(u"禮卷流水號範圍不正確"_s));
+        EXPECT_TRUE(outcome.closing.text.startsWith(u"列印失敗"_s));
+    }
+    EXPECT_EQ(test::CountRows(db(), u"ST_TicketTask"_s), 0);
+    EXPECT_TRUE(serials().empty());
+    EXPECT_TRUE(sink_->calls.empty());
+}
+
 // Makes every update of the task log fail, as a lost connection at the end of a run would.
 void RefuseTaskUpdates(Database& db) {
     if (db.dialect().isSqlite()) {
