@@ -500,6 +500,10 @@ void frmOR_TicketPrint::modeChanged(bool editing) {
     if (!editing) {
         txtNoTicketBeginning_->clear();
         txtCountTicket_->clear();
+        if (!listed) {
+            // Browsing with no sample to show (an add cancelled while nothing is printed).
+            clearRecord();
+        }
     }
 }
 

@@ -256,6 +256,16 @@ TEST_P(TicketPrintScreenTest, WithNothingPrintedTheScreenIsEmptyAndAddProposesSe
     EXPECT_EQ(screen.windowTitle(), kTitle + u"：（新增模式）／共0筆票卷紀錄"_s);
     EXPECT_FALSE(screen.lstMain()->isEnabled());
     EXPECT_TRUE(key(u"PrintTicket"_s)->isEnabled());
+
+    // Cancelled with a sample chosen: nothing of it stays on display.
+    type(field(u"txtNoTicketForm"_s), k1_);
+    ASSERT_EQ(panel(u"sspNameTicket"_s), u"千元禮券"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(screen.isEditing());
+    EXPECT_EQ(screen.windowTitle(), kTitle + u"：（瀏覽模式）／共0筆票卷紀錄"_s);
+    EXPECT_EQ(field(u"txtNoTicketForm"_s)->text(), QString());
+    EXPECT_EQ(panel(u"sspNameTicket"_s), QString());
+    EXPECT_EQ(panel(u"sspAccountApprove"_s), QString());
 }
 
 TEST_P(TicketPrintScreenTest, ShowsTheFirstSampleWithShadedGridAndCounters) {
