@@ -27,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,40 @@ TEST_P(TicketPrintScreenTest, PrintRefusalsKeepTheModeAndPrintingRecordsAndReloa
         EXPECT_TRUE(QFileInfo::exists(PdfVoucherSink(pdfs()).filePath(serial))) << serial;
     }
     EXPECT_EQ(field(u"txtNoTicketBeginning"_s)->text(), QString());
+}
+
+TEST_P(TicketPrintScreenTest, TheWaitDialogFollowsTheRunAndItsCancelStopsIt) {
+    seedPrints();
+    frmOR_TicketPrint& screen = open();
+    WriteTemplate(templates() + TicketTemplateFileName(k1_));
+    QTest::keyClick(screen.lstMain(), Qt::Key_F2);
+    type(field(u"txtCountTicket"_s), u"5"_s);
+    // As soon as the grid shows the first voucher of the run, the operator presses Cancel.
+    QStringList statuses;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* wait = screen.findChild<QWidget*>(u"frmAP_ModWait"_s);
+        if (wait == nullptr || !wait->isVisible()) {
+            return;
+        }
+        statuses << wait->findChild<QLabel*>(u"lblWait"_s)->text();
+        if (gridColumn(1).contains(u"0000001007"_s)) {
+            QTest::mouseClick(wait->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
+            operatorHand.stop();
+        }
+    });
+    operatorHand.start(0);
+    dialogs_.expectMessage(Dialogs::Icon::Information, u"印票作業"_s,
+                           u"列印失敗\r\n\r\n禮卷流水號（首）：0000001007\r\n"
+                           "禮卷流水號（尾）：0000001007\r\n本次列印票卷張數：         1"_s);
+    key(u"PrintTicket"_s)->trigger();
+    EXPECT_FALSE(operatorHand.isActive()) << "the grid never showed the run's first voucher";
+    EXPECT_TRUE(statuses.contains(u"正在儲存票卷列印紀錄：\n0000001007"_s) ||
+                statuses.contains(u"正在列印票卷：\n0000001007"_s))
+        << statuses.join(u" | "_s).toStdString();
+    EXPECT_EQ(screen.findChild<QWidget*>(u"frmAP_ModWait"_s), nullptr) << "closed after the run";
+    EXPECT_FALSE(screen.isEditing());
+    EXPECT_EQ(gridColumn(1).mid(5), QStringList{u"0000001007"_s});
 }
 
 TEST_P(TicketPrintScreenTest, ANewSamplesMissingTemplateIsMadeByTheSampleScreen) {
