@@ -6,7 +6,9 @@
 #include "core/Settings.h"
 #include "masterdata/screens/frmBF_Customer.h"
 #include "masterdata/screens/frmBF_User.h"
+#include "printing/rules/CupsVoucherSink.h"
 #include "printing/rules/PrinterAccess.h"
+#include "printing/screens/frmOR_TicketPrint.h"
 #include "quota/screens/frmOR_Account.h"
 #include "samples/screens/frmOR_TicketForm.h"
 #include "samples/screens/frmST_TicketPrintTemplate.h"
@@ -71,6 +73,13 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                     {Kind::Modal, [this] { return new frmBF_User(db_, this); }});
     screens_.insert(screen::TicketForms,
                     {Kind::Child, [this] { return new frmOR_TicketForm(db_, settings_); }});
+    screens_.insert(screen::TicketPrint,
+                    {Kind::Child, [this] {
+                         // Vouchers go to the workstation's current printer, one spooler job each.
+                         return new frmOR_TicketPrint(db_, settings_, [] {
+                             return std::make_unique<CupsVoucherSink>(CurrentPrinter().name);
+                         });
+                     }});
     screens_.insert(screen::TicketTemplates,
                     {Kind::FixedChild, [this] { return new frmST_TicketPrintTemplate(db_); }});
     screens_.insert(screen::FaxSettings,

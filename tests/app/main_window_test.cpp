@@ -88,7 +88,8 @@ TEST_F(MainWindowTest, MenuHasTheItemsInOrderAndHidesTheHiddenOnes) {
     EXPECT_TRUE(main_->menuItem(screen::Issuers)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::QuotaApplications)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::TicketForms)->isEnabled());
-    EXPECT_FALSE(main_->menuItem(screen::TicketPrint)->isEnabled()) << "screen not built yet";
+    EXPECT_TRUE(main_->menuItem(screen::TicketPrint)->isEnabled());
+    EXPECT_FALSE(main_->menuItem(screen::IssuerReport)->isEnabled()) << "screen not built yet";
 }
 
 struct PrinterCase {
@@ -220,8 +221,9 @@ TEST_F(MainWindowTest, ACallToAScreenOperationThatIsMissingIsAFailure) {
     EXPECT_THROW(AppScreens()->call(screen::Issuers, "subFormShowNothing", QStringLiteral("K1")),
                  Failure);
     // A screen this build does not have.
-    EXPECT_THROW(AppScreens()->call(screen::TicketPrint, "subFormShowRecord", QStringLiteral("K1")),
-                 Failure);
+    EXPECT_THROW(
+        AppScreens()->call(screen::IssuerReport, "subFormShowRecord", QStringLiteral("K1")),
+        Failure);
     AppScreens()->call(screen::Issuers, "subFormShowRecord", QStringLiteral("K2"));
     auto* issuers = qobject_cast<RecordForm*>(main_->area()->activeSubWindow()->widget());
     ASSERT_NE(issuers, nullptr);
@@ -323,6 +325,28 @@ TEST_F(MainWindowTest, CloseEndsEveryScreenWithoutAsking) {
     QApplication::processEvents();
     EXPECT_FALSE(main_->isVisible());
     EXPECT_TRUE(main_->area()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, ThePrintJobScreenOpensFromItsMenuAndReachesTheIssuerScreen) {
+    db_->ConnExecute(Statement(QStringLiteral(
+        "INSERT INTO OR_TicketForm (NoTicketForm, NoContract, NoItem, NameTicket, AmountTicket, "
+        "VerifyApprove) VALUES ('K2-001', 'K2', 1, '商品', 500, 1)")));
+    db_->ConnExecute(Statement(QStringLiteral(
+        "INSERT INTO OR_TicketPrint (NoTicket, NoTicketForm, NoItem, NoTicketCheck, Active) "
+        "VALUES (1, 'K2-001', 1, 1234567890123, 1)")));
+    main_->show();
+    main_->menuItem(screen::TicketPrint)->trigger();
+    auto* prints = qobject_cast<RecordForm*>(main_->area()->activeSubWindow()->widget());
+    ASSERT_NE(prints, nullptr);
+    EXPECT_EQ(prints->objectName(), screen::TicketPrint);
+    EXPECT_EQ(prints->windowTitle(),
+              QStringLiteral("C3-票卷列印作業：K2-001（瀏覽模式）／共1筆票卷紀錄"));
+
+    prints->toolbarAction(QStringLiteral("Customer"))->trigger();
+    auto* issuers = qobject_cast<RecordForm*>(main_->area()->activeSubWindow()->widget());
+    ASSERT_NE(issuers, nullptr);
+    EXPECT_EQ(issuers->objectName(), screen::Issuers);
+    EXPECT_EQ(issuers->currentKey(), QStringLiteral("K2"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // The main window with the issuer screen open, the quota application, voucher sample and
 // template layout screens, the exception dialog with its details shown, the selection dialog
 // over the issuers, the user-account screen, the two workstation settings screens and the fax
-// number's screen; and demo sample K1-001's voucher, drawn by the voucher renderer from its print
+// number's screen; the print job screen after a few demo print runs into PDF files (runs with
+// gaps between them and two vouchers nullified) and the wait dialog during one of those runs; and
+// demo sample K1-001's voucher, drawn by the voucher renderer from its print
 // template and, beside it, the same template as LibreOffice renders it (soffice and pdftoppm),
 // both turned back to landscape as a customer holds the voucher.
 
@@ -12,18 +14,23 @@
 #include "core/CurrentUser.h"
 #include "core/Failure.h"
 #include "core/FailureRouting.h"
+#include "core/HostInfo.h"
 #include "core/Settings.h"
 #include "db/BusinessLookups.h"
 #include "db/Database.h"
 #include "documents/rules/TicketTemplates.h"
 #include "documents/rules/VoucherRenderer.h"
 #include "masterdata/screens/frmBF_User.h"
+#include "printing/rules/PdfVoucherSink.h"
+#include "printing/rules/TicketNullify.h"
+#include "printing/rules/TicketPrintRun.h"
 #include "settings/frmST_SettingClient.h"
 #include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingUser.h"
 #include "ui/ScreenNames.h"
 #include "ui/frmAP_ModErr.h"
 #include "ui/frmAP_ModSelectItem.h"
+#include "ui/frmAP_ModWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +117,78 @@ bool saveVouchers(quorvane::Database& db, const QDir& output) {
     return saveLandscape(QImage(work.filePath(QStringLiteral("libreoffice.png"))),
                          output.filePath(QStringLiteral("voucher-libreoffice.png"))) &&
            ok;
+}
+
+// Follows a demo print run in the wait dialog and photographs the dialog at one voucher.
+class ShotObserver : public quorvane::PrintRunObserver {
+public:
+    ShotObserver(quorvane::frmAP_ModWait& wait, qint64 shotSerial, QString file)
+        : wait_(wait), shotSerial_(shotSerial), file_(std::move(file)) {}
+
+    void RefreshStatus(const QString& text) override { wait_.RefreshStatus(text); }
+    bool CancelJob() override { return wait_.Cancel(); }
+    void TicketSaved(qint64 serial) override {
+        if (serial == shotSerial_) {
+            shot = save(&wait_, file_);
+        }
+    }
+    bool GenerateTemplate(const QString&, const QString&) override { return false; }
+
+    bool shot = false;
+
+private:
+    quorvane::frmAP_ModWait& wait_;
+    qint64 shotSerial_;
+    QString file_;
+};
+
+// Prints demo vouchers of K1-001 and K1-002 into PDF files in runs with gaps between them,
+// photographing the wait dialog during the last run, and nullifies two of K1-001's vouchers.
+bool printDemoVouchers(quorvane::Database& db, const quorvane::SettingsStore& settings,
+                       QWidget* owner, const QString& pdfFolder, const QDir& output) {
+    const QString folder = quorvane::TicketTemplateFolder(settings);
+    for (const QString& sample : {QStringLiteral("K1-001"), QStringLiteral("K1-002")}) {
+        const quorvane::TicketTemplateOutcome outcome = quorvane::CreateTicketDocumentsTemplate(
+            db, folder + quorvane::TicketTemplateFileName(sample),
+            quorvane::StoredTicketTemplateTexts(db, sample), {});
+        if (!outcome.built) {
+            std::fprintf(stderr, "template: %s\n", qPrintable(outcome.message));
+            return false;
+        }
+    }
+    const struct {
+        const char* sample;
+        qint64 first;
+        qint64 last;
+    } runs[] = {{"K1-001", 1, 6}, {"K1-001", 9, 12}, {"K1-002", 13, 15}, {"K1-001", 18, 21}};
+    quorvane::PdfVoucherSink sink(pdfFolder);
+    quorvane::frmAP_ModWait wait(owner);
+    wait.show();
+    ShotObserver observer(wait, 20, output.filePath(QStringLiteral("frmAP_ModWait-print.png")));
+    bool ok = true;
+    for (const auto& run : runs) {
+        quorvane::TicketPrintJob job;
+        job.sample = QString::fromLatin1(run.sample);
+        job.firstSerial = run.first;
+        job.lastSerial = run.last;
+        job.printerName = QStringLiteral("PDF");
+        job.templatePath = folder + quorvane::TicketTemplateFileName(job.sample);
+        job.idUser = quorvane::CurrentUser().IdUser;
+        job.workstationName = quorvane::GetComputerNameText();
+        job.workstationIP = quorvane::GetLocalIP();
+        job.userNameOS = quorvane::GetUserNameOS();
+        const quorvane::TicketPrintOutcome outcome =
+            quorvane::TicketPrintRun(db, sink, observer).run(job);
+        if (!outcome.complete) {
+            std::fprintf(stderr, "print run %s: %s\n", run.sample,
+                         qPrintable(outcome.closing.text));
+            ok = false;
+        }
+    }
+    wait.close();
+    const quorvane::NullifyOutcome nullified = quorvane::TicketNullifier(db).TicketsNullify(
+        QStringLiteral("K1-001"), 4, 5, quorvane::CurrentUser());
+    return ok && observer.shot && nullified.nullified == 2;
 }
 
 }  // namespace
@@ -201,6 +280,17 @@ int main(int argc, char** argv) {
     quorvane::frmST_SettingFax fax(db, &main);
     fax.show();
     ok = save(&fax, output.filePath(QStringLiteral("frmST_SettingFax.png"))) && ok;
+    fax.close();
+
+    // The print job screen after demo print runs.
+    quorvane::SetCurrentUser(
+        {QStringLiteral("CLERK"), QStringLiteral("陳經辦"), true, false, false});
+    settings.SetPathTicketTemplate(folder.filePath(QStringLiteral("templates/")));
+    ok = printDemoVouchers(db, settings, &main, folder.filePath(QStringLiteral("pdf")), output) &&
+         ok;
+    if (QWidget* prints = main.openScreen(quorvane::screen::TicketPrint)) {
+        ok = saveScreen(prints, QStringLiteral("frmOR_TicketPrint.png")) && ok;
+    }
     ok = saveVouchers(db, output) && ok;
     return ok ? 0 : 1;
 }

@@ -36,10 +36,6 @@ QString CheckCodeText(qint64 code) {
     return QStringLiteral("%1").arg(code, kTicketCheckCodeDigits, 10, QLatin1Char('0'));
 }
 
-bool IsExistNoTicketCheck(Database& db, qint64 code) {
-    return db.HasRows(Statement(db.dialect().isExistNoTicketCheck(), {code}));
-}
-
 std::optional<qint64> DrawFreeCheckCode(Database& db, const CheckCodeSource& source) {
     UnitOfWork unit(db);
     for (int draw = 0; draw < kCheckCodeDraws; ++draw) {

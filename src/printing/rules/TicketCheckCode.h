@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BusinessLookups.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -21,10 +22,6 @@ qint64 GetNoTicketCheck();
 // A code as it is printed and shown as text: 13 digits, zero-filled on the left (42 gives
 // "0000000000042").
 QString CheckCodeText(qint64 code);
-
-// True when a printed voucher (valid or nullified) already carries `code`. Raises
-// DatabaseFailure.
-bool IsExistNoTicketCheck(Database& db, qint64 code);
 
 // Where codes come from: GetNoTicketCheck in the program.
 using CheckCodeSource = std::function<qint64()>;
