@@ -39,7 +39,9 @@ QByteArray VoucherPdf(const VoucherRenderer& renderer, qint64 checkCode) {
     return pdf;
 }
 
-CupsVoucherSink::CupsVoucherSink(QString printerName) : printerName_(std::move(printerName)) {
+CupsVoucherSink::CupsVoucherSink(QString printerName) : printerName_(std::move(printerName)) {}
+
+void CupsVoucherSink::begin() {
     checkPrinter();
 }
 

@@ -26,6 +26,10 @@ public:
 
     const QString& printerName() const { return printerName_; }
 
+    // No printer set, a queue the scheduler does not have, a stopped one or one not accepting
+    // jobs is a Failure naming the printer and what to do.
+    void begin() override;
+
     // A refused or failed submission is a Failure naming the voucher and the printer; a job the
     // scheduler took but could not be given its document is cancelled first.
     PrintReceipt print(const VoucherRenderer& renderer, qint64 serial, qint64 checkCode) override;

@@ -30,7 +30,7 @@ QString serialMessage(const QString& heading, const QString& shown, const QStrin
 // Why a typed serial is refused, or empty when it is a serial.
 QString serialProblemText(const QString& heading, const QString& text, SerialProblem problem) {
     const QString bounds =
-        QStringLiteral("禮卷序號須為 1 至 %1 的整數，請重新輸入").arg(kMaxNoTicket);
+        QStringLiteral("禮卷序號須為 1 至 %1 的整數，請重新輸入").arg(kLargestSerial);
     switch (problem) {
         case SerialProblem::None:
             break;
@@ -42,7 +42,7 @@ QString serialProblemText(const QString& heading, const QString& text, SerialPro
             return serialMessage(heading, text, QStringLiteral("小於 1，") + bounds);
         case SerialProblem::TooLarge:
             return serialMessage(heading, text,
-                                 QStringLiteral("大於 %1，").arg(kMaxNoTicket) + bounds);
+                                 QStringLiteral("大於 %1，").arg(kLargestSerial) + bounds);
     }
     return {};
 }
@@ -69,45 +69,6 @@ Statement printedInRange(qint64 first, qint64 last) {
 }
 
 }  // namespace
-
-SerialValue ParseSerial(const QString& text) {
-    const QString trimmed = text.trimmed();
-    SerialValue result;
-    int at = 0;
-    bool negative = false;
-    if (at < trimmed.size() && (trimmed[at] == u'-' || trimmed[at] == u'+')) {
-        negative = trimmed[at] == u'-';
-        ++at;
-    }
-    QString whole;
-    while (at < trimmed.size() && trimmed[at] >= u'0' && trimmed[at] <= u'9') {
-        whole += trimmed[at++];
-    }
-    QString fraction;
-    if (at < trimmed.size() && trimmed[at] == u'.') {
-        ++at;
-        while (at < trimmed.size() && trimmed[at] >= u'0' && trimmed[at] <= u'9') {
-            fraction += trimmed[at++];
-        }
-    }
-    if (at != trimmed.size() || (whole.isEmpty() && fraction.isEmpty())) {
-        return result;  // not a number
-    }
-    while (whole.startsWith(u'0')) {
-        whole.remove(0, 1);
-    }
-    if (fraction.count(u'0') != fraction.size()) {
-        result.problem = SerialProblem::Fraction;
-    } else if (negative || whole.isEmpty()) {
-        result.problem = SerialProblem::BelowOne;
-    } else if (whole.size() > 10 || whole.toLongLong() > kMaxNoTicket) {
-        result.problem = SerialProblem::TooLarge;
-    } else {
-        result.problem = SerialProblem::None;
-        result.value = whole.toLongLong();
-    }
-    return result;
-}
 
 NullifyRangeCheck ValidateNullifyRange(Database& db, const QString& sampleText,
                                        const QString& firstText, const QString& countText,
@@ -183,7 +144,7 @@ NullifyOutcome TicketNullifier::TicketsNullify(const QString& noTicketForm, qint
             serialProblemText(kFirstHeading, QString::number(first), SerialProblem::BelowOne);
         return outcome;
     }
-    if (last > kMaxNoTicket) {
+    if (last > kLargestSerial) {
         outcome.refusal =
             serialProblemText(kLastHeading, QString::number(last), SerialProblem::TooLarge);
         return outcome;

@@ -2,6 +2,7 @@
 
 #include "core/CurrentUser.h"
 #include "db/Database.h"
+#include "printing/rules/Serials.h"
 
 #include <QString>
 
@@ -13,19 +14,6 @@ namespace quorvane {
 inline const QString kNullifyCheckTitle = QStringLiteral("作廢");
 // Title of the confirmation question and of the closing information box.
 inline const QString kNullifyTitle = QStringLiteral("票卷作廢");
-
-// The largest voucher serial the database stores (ten digits).
-constexpr qint64 kMaxNoTicket = 9999999999LL;
-
-// A voucher serial as typed or shown: spaces around it are ignored; a sign and a decimal part
-// are read so that the clerk is told exactly what is wrong with them. Serials are whole
-// numbers from 1 to kMaxNoTicket; nothing is rounded.
-enum class SerialProblem { None, NotNumeric, Fraction, BelowOne, TooLarge };
-struct SerialValue {
-    SerialProblem problem = SerialProblem::NotNumeric;
-    qint64 value = 0;  // the serial when problem is None
-};
-SerialValue ParseSerial(const QString& text);
 
 // The field a refusal is about, for the screen to put the focus in.
 enum class NullifyField { None, First, Count };

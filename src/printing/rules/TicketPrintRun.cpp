@@ -78,10 +78,6 @@ QString VoucherLine(qint64 serial) {
 
 }  // namespace
 
-QString SerialText(qint64 serial) {
-    return QStringLiteral("%1").arg(serial, 10, 10, QLatin1Char('0'));
-}
-
 TicketPrintRun::TicketPrintRun(Database& db, VoucherSink& sink, PrintRunObserver& observer)
     : db_(db), sink_(sink), observer_(observer) {}
 
@@ -93,12 +89,24 @@ TicketPrintOutcome TicketPrintRun::run(const TicketPrintJob& job) {
     const bool rangeValid = job.firstSerial >= 1 && job.firstSerial <= job.lastSerial &&
                             job.lastSerial <= kLargestSerial;
     Procedure start(ScreenLocation(QStringLiteral("StartTicketTask")));
+    // A printer that cannot take vouchers now stops the run before anything is written.
+    QString sinkRefusal;
+    if (rangeValid) {
+        try {
+            sink_.begin();
+        } catch (const Failure& refusal) {
+            sinkRefusal = refusal.description();
+        }
+    }
     if (!rangeValid) {
         outcome.messages.push_back({RunMessage::Icon::Warning, kPrintRunTitle,
                                     QStringLiteral("禮卷流水號範圍不正確：%1 至 %2，"
-                                                   "流水號須為 1 至 9999999999，且首號不大於尾號。")
+                                                   "流水號須為 1 至 %3，且首號不大於尾號。")
                                         .arg(job.firstSerial)
-                                        .arg(job.lastSerial)});
+                                        .arg(job.lastSerial)
+                                        .arg(kLargestSerial)});
+    } else if (!sinkRefusal.isEmpty()) {
+        outcome.messages.push_back({RunMessage::Icon::Warning, kPrintRunTitle, sinkRefusal});
     } else if (start.step([&] { outcome.idTicketTask = StartTicketTask(job); }) ==
                StepOutcome::Done) {
         last = job.lastSerial;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "printing/rules/Serials.h"
 #include "printing/rules/VoucherSink.h"
 
 #include <QString>
@@ -11,11 +12,6 @@
 namespace quorvane {
 
 class VoucherRenderer;
-
-// Serials are whole numbers 1 … 9,999,999,999, shown with 10 digits.
-constexpr qint64 kLargestSerial = 9'999'999'999;
-// A serial as the run's texts show it: 10 digits, zero-filled ("0000000501").
-QString SerialText(qint64 serial);
 
 // What the print run tells, and asks, whoever follows it (the print job screen's wait dialog).
 class PrintRunObserver {

@@ -3,7 +3,7 @@
 #include "db/BusinessLookups.h"
 #include "db/FieldKind.h"
 #include "db/TableReader.h"
-#include "printing/rules/TicketPrintRun.h"
+#include "printing/rules/Serials.h"
 #include "quota/rules/QuotaRules.h"
 
 #include <QRegularExpression>
@@ -209,18 +209,17 @@ PrintRangeCheck TicketPrints::validatePrintRange(const PrintRangeInput& input) {
                        QStringLiteral("「禮卷序號（首)」輸入錯誤，請重新輸入"));
     }
     const QString firstHeading = QStringLiteral("禮卷起始序號錯誤");
-    const std::optional<double> firstNumber = ParseNumber(firstText);
-    if (!firstNumber) {
+    const SerialValue firstSerial = ParseSerial(firstText);
+    if (firstSerial.problem == SerialProblem::NotNumeric) {
         return Refused(PrintRangeField::First, NotNumericText(firstHeading, firstText));
     }
-    if (*firstNumber != std::floor(*firstNumber) || *firstNumber < 1 ||
-        *firstNumber > static_cast<double>(kLargestSerial)) {
+    if (firstSerial.problem != SerialProblem::None) {
         return Refused(PrintRangeField::First,
                        firstHeading + kParagraph + QStringLiteral("此禮卷序號：[ ") + firstText +
                            QStringLiteral(" ]須為 1 至 ") + PlainSerial(kLargestSerial) +
                            QStringLiteral(" 之間的整數，請重新輸入"));
     }
-    const auto first = static_cast<qint64>(*firstNumber);
+    const qint64 first = firstSerial.value;
     QString printedIn;
     if (GetTicketFormOfTicket(db_, first, printedIn)) {
         return Refused(PrintRangeField::First,

@@ -20,6 +20,10 @@ class VoucherSink {
 public:
     virtual ~VoucherSink() = default;
 
+    // Checks, before the run writes anything, that the sink can take vouchers now (a printer
+    // that is missing, stopped or not accepting jobs): a Failure saying what to do otherwise.
+    virtual void begin() {}
+
     // Draws the voucher with `checkCode` and submits it. Throws a Failure (the printer or file
     // refused it) only when no part of the voucher was submitted, so that a failed voucher is
     // known not to be printed; the run never submits the same voucher twice on its own.

@@ -117,7 +117,8 @@ TEST_F(CupsVoucherSinkTest, APrinterThatCannotPrintIsRefusedBeforeAnyVoucher) {
         });
         try {
             CupsVoucherSink sink(c.printer);
-            ADD_FAILURE() << c.what << ": the sink was made";
+            sink.begin();
+            ADD_FAILURE() << c.what << ": the sink took vouchers";
         } catch (const Failure& failure) {
             EXPECT_TRUE(failure.description().contains(c.says))
                 << c.what << ": " << failure.description().toStdString();

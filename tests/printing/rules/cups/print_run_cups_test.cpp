@@ -3,6 +3,7 @@
 #include "printing/rules/TicketPrintRun.h"
 
 #include "printing/rules/PrintFixtures.h"
+#include "support/Fixtures.h"
 #include "support/TestCups.h"
 #include "support/TestDatabase.h"
 
@@ -124,6 +125,25 @@ TEST_P(PrintRunCupsTest, VouchersWhoseJobsAbortAreNamedAfterTheRunAndFoundAgainL
         EXPECT_EQ(job.printer, cups_.aborting) << job.serial;
         EXPECT_EQ(job.jobId, recorded.at(job.serial).jobId) << job.serial;
     }
+}
+
+TEST_P(PrintRunCupsTest, APrinterThatCannotPrintStopsTheRunBeforeAnythingIsWritten) {
+    test::CupsTool(u"cupsdisable"_s, {cups_.run});
+    const TicketPrintOutcome outcome = Print(cups_.run, 701, 703);
+    test::CupsTool(u"cupsenable"_s, {cups_.run});
+
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.printedCount, 0);
+    EXPECT_TRUE(outcome.printed.empty());
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].icon, RunMessage::Icon::Warning);
+    EXPECT_TRUE(outcome.messages[0].text.contains(cups_.run))
+        << outcome.messages[0].text.toStdString();
+    EXPECT_TRUE(outcome.messages[0].text.contains(u"已暫停"_s))
+        << outcome.messages[0].text.toStdString();
+    // Neither a task row nor a voucher row.
+    EXPECT_EQ(test::CountRows(db(), u"ST_TicketTask"_s), 0);
+    EXPECT_EQ(test::CountRows(db(), u"OR_TicketPrint"_s), 0);
 }
 
 QUORVANE_INSTANTIATE_BACKENDS(PrintRunCupsTest);
