@@ -6,8 +6,9 @@
 // number's screen; the print job screen after a few demo print runs into PDF files (runs with
 // gaps between them and two vouchers nullified) and the wait dialog during one of those runs; and
 // demo sample K1-001's voucher, drawn by the voucher renderer from its print
-// template and, beside it, the same template as LibreOffice renders it (soffice and pdftoppm),
-// both turned back to landscape as a customer holds the voucher.
+// template, one voucher of those demo runs as printed (its PDF page rendered by pdftoppm) and
+// the same template as LibreOffice renders it (soffice and pdftoppm), all turned back to
+// landscape as a customer holds the voucher.
 
 #include "app/Program.h"
 #include "app/frmAP_Main.h"
@@ -80,8 +81,19 @@ bool run(const QString& program, const QStringList& arguments) {
     return true;
 }
 
+// The resolution the voucher images are drawn and rendered at.
+constexpr int kDotsPerInch = 200;
+
+// The first page of a PDF file as pdftoppm renders it, turned back to landscape.
+bool savePdfPage(const QString& pdf, const QString& file) {
+    QTemporaryDir work;
+    return run(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch),
+                QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page"))}) &&
+           saveLandscape(QImage(work.filePath(QStringLiteral("page.png"))), file);
+}
+
 bool saveVouchers(quorvane::Database& db, const QDir& output) {
-    constexpr int kDotsPerInch = 200;
     constexpr double kDotsPerMetre = kDotsPerInch / 0.0254;
     QTemporaryDir work;
     const QString sample = QStringLiteral("K1-001");
@@ -109,13 +121,8 @@ bool saveVouchers(quorvane::Database& db, const QDir& output) {
               QStringLiteral("--outdir"), work.path(), path}) &&
          ok;
     const QString pdf = QFileInfo(path).completeBaseName() + QStringLiteral(".pdf");
-    ok = run(QStringLiteral("pdftoppm"),
-             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch),
-              QStringLiteral("-singlefile"), work.filePath(pdf),
-              work.filePath(QStringLiteral("libreoffice"))}) &&
-         ok;
-    return saveLandscape(QImage(work.filePath(QStringLiteral("libreoffice.png"))),
-                         output.filePath(QStringLiteral("voucher-libreoffice.png"))) &&
+    return savePdfPage(work.filePath(pdf),
+                       output.filePath(QStringLiteral("voucher-libreoffice.png"))) &&
            ok;
 }
 
@@ -143,7 +150,8 @@ private:
 };
 
 // Prints demo vouchers of K1-001 and K1-002 into PDF files in runs with gaps between them,
-// photographing the wait dialog during the last run, and nullifies two of K1-001's vouchers.
+// photographing the wait dialog during the last run, saves K1-001's first voucher as printed
+// (voucher-printed.png) and nullifies two of K1-001's vouchers.
 bool printDemoVouchers(quorvane::Database& db, const quorvane::SettingsStore& settings,
                        QWidget* owner, const QString& pdfFolder, const QDir& output) {
     const QString folder = quorvane::TicketTemplateFolder(settings);
@@ -188,6 +196,9 @@ bool printDemoVouchers(quorvane::Database& db, const quorvane::SettingsStore& se
     wait.close();
     const quorvane::NullifyOutcome nullified = quorvane::TicketNullifier(db).TicketsNullify(
         QStringLiteral("K1-001"), 4, 5, quorvane::CurrentUser());
+    // One voucher of K1-001 as the print run wrote it.
+    ok =
+        savePdfPage(sink.filePath(1), output.filePath(QStringLiteral("voucher-printed.png"))) && ok;
     return ok && observer.shot && nullified.nullified == 2;
 }
 

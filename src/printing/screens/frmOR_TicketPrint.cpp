@@ -2,6 +2,7 @@
 
 #include "core/CurrentUser.h"
 #include "core/DocumentFolders.h"
+#include "core/Failure.h"
 #include "core/FailureRouting.h"
 #include "core/HostInfo.h"
 #include "db/BusinessLookups.h"
@@ -45,6 +46,7 @@ namespace quorvane {
 namespace {
 
 const QString kTitle = QStringLiteral("C3-票卷列印作業");
+const QString kPrintJobCheckTitle = QStringLiteral("列印追蹤");
 constexpr int kSerialColumn = 1;
 constexpr int kActiveColumn = 3;
 constexpr int kSampleColumn = 8;
@@ -163,6 +165,7 @@ frmOR_TicketPrint::frmOR_TicketPrint(Database& db, const SettingsStore& settings
                   {QStringLiteral("PrintTicket"), QStringLiteral("印票"), {}},
                   {QStringLiteral("TestWord"), QStringLiteral("測試範本"), {}},
                   {QStringLiteral("TestPrinter"), QStringLiteral("測印表機"), {}},
+                  {QStringLiteral("PrintJobCheck"), QStringLiteral("列印追蹤"), {}},
                   {QStringLiteral("Export"), QStringLiteral("匯出"), {}},
                   {QStringLiteral("Import"), QStringLiteral("匯入"), {}},
                   {QStringLiteral("Customer"), QStringLiteral("發行業者"), {}},
@@ -347,6 +350,11 @@ void frmOR_TicketPrint::loadRecord(const QString& key) {
     contract_ = sample ? sample->noContract : QString();
     faceValue_ = sample ? sample->amountTicket : 0;
     loadTicketGrid(currentSample_);
+    if (!printedOnDisplay_) {
+        // A sample without print records (shown from another screen) is not put on display:
+        // the fields are emptied and the keys that act on printed vouchers stay off.
+        clearScreen();
+    }
     refreshPrintCounters(currentSample_);
 }
 
@@ -362,6 +370,7 @@ void frmOR_TicketPrint::clearScreen() {
         panel->clear();
     }
     groups_.clear();
+    printedOnDisplay_ = false;
     flxTicket_->setTable(ReportTable(GridColumns()));
     flxTicket_->setColumnHidden(kSampleColumn, true);
 }
@@ -421,6 +430,7 @@ void frmOR_TicketPrint::loadTicketGrid(const QString& sample) {
     table.compact();
     flxTicket_->setTable(std::move(table));
     flxTicket_->setColumnHidden(kSampleColumn, true);
+    printedOnDisplay_ = !rows.isEmpty();
     if (!rows.isEmpty()) {
         recordCount_ = static_cast<int>(rows.size());
     }
@@ -483,28 +493,26 @@ void frmOR_TicketPrint::beginEdit() {
 }
 
 void frmOR_TicketPrint::modeChanged(bool editing) {
-    const bool listed = lstMain()->model()->rowCount() > 0;
-    for (const QString& key :
-         {QStringLiteral("Nullify"), QStringLiteral("Customer"), QStringLiteral("AccountOpen"),
-          QStringLiteral("TicketTemplate"), QStringLiteral("TicketForm")}) {
+    if (!editing) {
+        txtNoTicketBeginning_->clear();
+        txtCountTicket_->clear();
+        if (lstMain()->model()->rowCount() == 0) {
+            // Browsing with no sample to show (an add cancelled while nothing is printed).
+            clearRecord();
+        }
+    }
+    for (const QString& key : {QStringLiteral("Customer"), QStringLiteral("AccountOpen"),
+                               QStringLiteral("TicketTemplate")}) {
         toolbarAction(key)->setEnabled(!editing);
     }
-    if (!listed) {
-        toolbarAction(QStringLiteral("Nullify"))->setEnabled(false);
-        toolbarAction(QStringLiteral("TicketForm"))->setEnabled(false);
+    for (const QString& key : {QStringLiteral("Edit"), QStringLiteral("Nullify"),
+                               QStringLiteral("TicketForm"), QStringLiteral("PrintJobCheck")}) {
+        toolbarAction(key)->setEnabled(!editing && printedOnDisplay_);
     }
     toolbarAction(QStringLiteral("PrintTicket"))->setEnabled(editing);
     ssfTicketForm_->setEnabled(editing);
     txtNoTicketForm_->setEnabled(isAdding());
     cmdSelectNoTicketForm_->setEnabled(isAdding());
-    if (!editing) {
-        txtNoTicketBeginning_->clear();
-        txtCountTicket_->clear();
-        if (!listed) {
-            // Browsing with no sample to show (an add cancelled while nothing is printed).
-            clearRecord();
-        }
-    }
 }
 
 bool frmOR_TicketPrint::checkRecord() {
@@ -568,13 +576,17 @@ void frmOR_TicketPrint::subFormPrintTicket() {
     job.workstationIP = GetLocalIP();
     job.userNameOS = GetUserNameOS();
 
-    // The sink checks its printer before anything is written; a refusal leaves the screen in
-    // its mode with the range as typed.
+    // The sink checks its printer before anything is written: a printer not set, missing or
+    // stopped is a warning saying what to do, and the screen stays in its mode with the range
+    // as typed.
     std::unique_ptr<VoucherSink> sink;
-    Procedure procedure(ScreenLocation(QStringLiteral("subFormPrintTicket")));
-    if (procedure.step([&] { sink = sinks_(); }) != StepOutcome::Done) {
+    try {
+        sink = sinks_();
+    } catch (const Failure& refusal) {
+        warn(kPrintRangeTitle, refusal.description());
         return;
     }
+    Procedure procedure(ScreenLocation(QStringLiteral("subFormPrintTicket")));
     TicketPrintOutcome outcome;
     {
         frmAP_ModWait wait(this);
@@ -660,6 +672,29 @@ void frmOR_TicketPrint::TestWordTemplate() {
     AppDialogs().previewPages(this, pages);
 }
 
+void frmOR_TicketPrint::ShowUncompletedJobs() {
+    if (isEditing() || !printedOnDisplay_) {
+        return;
+    }
+    const QString workstation = GetComputerNameText();
+    std::vector<UncompletedJob> jobs;
+    Procedure procedure(ScreenLocation(QStringLiteral("ShowUncompletedJobs")));
+    if (procedure.step([&] { jobs = UncompletedVoucherJobs(db(), currentSample_, workstation); }) !=
+        StepOutcome::Done) {
+        return;
+    }
+    const QString vouchers = QStringLiteral("票樣編號：[ ") + currentSample_ +
+                             QStringLiteral(" ]在本工作站（") + workstation +
+                             QStringLiteral("）列印的有效票卷");
+    if (jobs.empty()) {
+        AppDialogs().message(Dialogs::Icon::Information, kPrintJobCheckTitle,
+                             vouchers + QStringLiteral("，列印佇列所記錄的列印工作均已完成"));
+        return;
+    }
+    AppDialogs().message(Dialogs::Icon::Warning, kPrintJobCheckTitle,
+                         vouchers + UncompletedJobsText(jobs));
+}
+
 void frmOR_TicketPrint::toolbarKey(const QString& key) {
     Procedure procedure(ScreenLocation(QStringLiteral("tlbMain.ButtonClick")));
     static_cast<void>(procedure.step([&] {
@@ -671,6 +706,8 @@ void frmOR_TicketPrint::toolbarKey(const QString& key) {
             TestWordTemplate();
         } else if (key == QStringLiteral("TestPrinter")) {
             ShowPrinterTest();
+        } else if (key == QStringLiteral("PrintJobCheck")) {
+            ShowUncompletedJobs();
         } else {
             runToolbarCall(key);
         }

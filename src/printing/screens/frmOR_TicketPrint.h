@@ -46,6 +46,9 @@ public:
     void subFormPrintTicket();
     // A print preview of the sample's voucher template with the check code 0 (測試範本).
     void TestWordTemplate();
+    // Asks the spooler again about the jobs of the sample's active vouchers printed on this
+    // workstation (列印追蹤) and shows those that did not complete, or that all did.
+    void ShowUncompletedJobs();
 
 protected:
     QString tableName() const override;
@@ -71,6 +74,7 @@ private:
     void clearScreen();
     void sampleChanged();
     void selectNoTicketForm();
+    // Fills the grid with the sample's print records; notes whether it has any.
     void loadTicketGrid(const QString& sample);
     void refreshPrintCounters(const QString& sample);
     void updateNoTicketEnd();
@@ -115,6 +119,9 @@ private:
     QString contract_;
     qint64 faceValue_ = 0;
     int recordCount_ = 0;
+    // Whether the grid holds print records of the sample on display: the keys that act on
+    // printed vouchers (修改, 作廢, 開啟票樣, 列印追蹤) need them.
+    bool printedOnDisplay_ = false;
 
     // While a print run is going: its wait dialog, and when the grid was last reloaded.
     frmAP_ModWait* wait_ = nullptr;

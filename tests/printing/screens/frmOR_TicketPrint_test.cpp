@@ -2,13 +2,17 @@
 
 #include "core/CurrentUser.h"
 #include "core/DocumentFolders.h"
+#include "core/Failure.h"
+#include "core/HostInfo.h"
 #include "core/Settings.h"
 #include "documents/rules/VoucherRenderer.h"
 #include "documents/rules/WordDocument.h"
+#include "printing/rules/CupsVoucherSink.h"
 #include "printing/rules/PdfVoucherSink.h"
 #include "printing/rules/TicketNullify.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestCups.h"
 #include "support/TestDatabase.h"
 #include "ui/FieldKinds.h"
 #include "ui/ReportGrid.h"
@@ -24,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +47,7 @@ using test::AddApplication;
 using test::AddIssuer;
 using test::AddSample;
 using test::Application;
+using test::CountRows;
 using test::kClerk;
 using test::PrintVouchers;
 using test::Verdict;
@@ -167,9 +173,12 @@ protected:
         PrintVouchers(db(), t12_, 1, 3);
     }
 
-    frmOR_TicketPrint& open() {
-        screen_ = std::make_unique<frmOR_TicketPrint>(
-            db(), settings_, [this] { return std::make_unique<PdfVoucherSink>(pdfs()); });
+    // The screen printing into PDF files, or through `sinks`.
+    frmOR_TicketPrint& open(VoucherSinkFactory sinks = {}) {
+        if (!sinks) {
+            sinks = [this] { return std::make_unique<PdfVoucherSink>(pdfs()); };
+        }
+        screen_ = std::make_unique<frmOR_TicketPrint>(db(), settings_, std::move(sinks));
         screen_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
         screen_->activateWindow();
@@ -501,8 +510,127 @@ TEST_P(TicketPrintScreenTest, ToolbarKeysReachTheOtherScreensThroughTheRegistry)
                                             u"frmOR_TicketForm.subFormShowRecord(K1-001)"_s}));
     // Not while a print job is being entered.
     QTest::keyClick(screen.lstMain(), Qt::Key_F2);
-    EXPECT_FALSE(key(u"Customer"_s)->isEnabled());
-    EXPECT_FALSE(key(u"TicketForm"_s)->isEnabled());
+    for (const char* name : {"Customer", "TicketForm", "PrintJobCheck"}) {
+        EXPECT_FALSE(key(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+}
+
+TEST_P(TicketPrintScreenTest, ASampleWithoutPrintRecordsLeavesTheKeysForPrintedVouchersOff) {
+    PrintVouchers(db(), k1_, 1001, 3);
+    frmOR_TicketPrint& screen = open();
+    const QStringList printedKeys{u"Edit"_s, u"Nullify"_s, u"TicketForm"_s, u"PrintJobCheck"_s};
+    for (const QString& name : printedKeys) {
+        EXPECT_TRUE(key(name)->isEnabled()) << name.toStdString();
+    }
+
+    // Another screen shows a sample of which nothing is printed: the fields are emptied, the
+    // counters give its issuer's quota, and nothing can be modified or nullified.
+    screen.subFormShowRecord(t12_);
+    for (const QString& name : printedKeys) {
+        EXPECT_FALSE(key(name)->isEnabled()) << name.toStdString();
+    }
+    for (const char* name : {"AddNew", "Customer", "AccountOpen", "TicketTemplate", "Quit"}) {
+        EXPECT_TRUE(key(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    EXPECT_EQ(field(u"txtNoTicketForm"_s)->text(), QString());
+    EXPECT_EQ(panel(u"sspNameTicket"_s), QString());
+    EXPECT_TRUE(gridColumn(1).isEmpty());
+    EXPECT_EQ(counters(),
+              (QStringList{u"0"_s, u"0"_s, u"0"_s, u"100,000"_s, u"0"_s, u"100,000"_s}));
+    // (A key released in the list would show the list's own sample again.)
+    QTest::keyClick(field(u"txtNoTicketBeginning"_s), Qt::Key_F2);
+    EXPECT_FALSE(screen.isEditing());
+    key(u"Customer"_s)->trigger();
+    EXPECT_EQ(screens_->calls, QStringList{u"frmBF_Customer.subFormShowRecord(T0012)"_s});
+
+    // Back to a printed sample from the list: the keys are on again.
+    QTest::mouseClick(
+        screen.lstMain()->viewport(), Qt::LeftButton, {},
+        screen.lstMain()->visualRect(screen.lstMain()->model()->index(0, 0)).center());
+    EXPECT_EQ(field(u"txtNoTicketForm"_s)->text(), k1_);
+    for (const QString& name : printedKeys) {
+        EXPECT_TRUE(key(name)->isEnabled()) << name.toStdString();
+    }
+}
+
+// The CUPS sink refuses a voucher printer that is not set or that the scheduler does not have;
+// 印票 shows the sink's text as a warning and writes nothing.
+TEST_P(TicketPrintScreenTest, APrinterTheSinkRefusesIsAWarningAndNothingIsWritten) {
+    const test::TestCups cups = test::TestCups::FromEnvironment();
+    ASSERT_FALSE(HasFailure());
+    seedPrints();
+    WriteTemplate(templates() + TicketTemplateFileName(k1_));
+    for (const QString& printer : {QString(), u"qv-no-such-queue"_s}) {
+        SCOPED_TRACE(printer.toStdString());
+        QString refusal;
+        try {
+            CupsVoucherSink sink(printer);
+        } catch (const Failure& failure) {
+            refusal = failure.description();
+        }
+        ASSERT_TRUE(refusal.contains(u"使用者環境設定"_s))
+            << "the sink names where the printer is set: " << refusal.toStdString();
+        frmOR_TicketPrint& screen =
+            open([printer] { return std::make_unique<CupsVoucherSink>(printer); });
+        const qint64 prints = CountRows(db(), u"OR_TicketPrint"_s);
+        const qint64 tasks = CountRows(db(), u"ST_TicketTask"_s);
+        QTest::keyClick(screen.lstMain(), Qt::Key_F2);
+        type(field(u"txtCountTicket"_s), u"2"_s);
+        dialogs_.expectMessage(Dialogs::Icon::Warning, u"印票"_s, refusal);
+        key(u"PrintTicket"_s)->trigger();
+        EXPECT_TRUE(screen.isEditing());
+        EXPECT_EQ(field(u"txtNoTicketBeginning"_s)->text(), u"1007"_s);
+        EXPECT_EQ(field(u"txtCountTicket"_s)->text(), u"2"_s);
+        EXPECT_EQ(CountRows(db(), u"OR_TicketPrint"_s), prints);
+        EXPECT_EQ(CountRows(db(), u"ST_TicketTask"_s), tasks);
+    }
+}
+
+// 列印追蹤 asks the scheduler again about the jobs of the sample's vouchers printed here.
+TEST_P(TicketPrintScreenTest, PrintJobCheckNamesTheVouchersWhoseJobsDidNotComplete) {
+    const test::TestCups cups = test::TestCups::FromEnvironment();
+    ASSERT_FALSE(HasFailure());
+    seedPrints();
+    WriteTemplate(templates() + TicketTemplateFileName(k1_));
+    frmOR_TicketPrint& screen =
+        open([&cups] { return std::make_unique<CupsVoucherSink>(cups.aborting); });
+    const QString vouchers =
+        u"票樣編號：[ K1-001 ]在本工作站（"_s + GetComputerNameText() + u"）列印的有效票卷"_s;
+
+    // The seeded vouchers went through no spooler here.
+    dialogs_.expectMessage(Dialogs::Icon::Information, u"列印追蹤"_s,
+                           vouchers + u"，列印佇列所記錄的列印工作均已完成"_s);
+    key(u"PrintJobCheck"_s)->trigger();
+
+    // Two vouchers printed on a queue that aborts every job.
+    QTest::keyClick(screen.lstMain(), Qt::Key_F2);
+    type(field(u"txtCountTicket"_s), u"2"_s);
+    dialogs_
+        .expectMessage(Dialogs::Icon::Information, u"印票作業"_s,
+                       u"下列票卷的列印工作未完成，請檢查票卷實物，必要時作廢後重新列印："_s)
+        .containing();
+    key(u"PrintTicket"_s)->trigger();
+    ASSERT_FALSE(screen.isEditing());
+
+    QString expected =
+        vouchers + u"\r\n\r\n下列票卷的列印工作未完成，請檢查票卷實物，必要時作廢後重新列印："_s;
+    {
+        UnitOfWork unit(db());
+        QSqlQuery jobs = db().Query(
+            Statement(u"SELECT NoTicket, IdPrintJob FROM OR_TicketPrint WHERE NoTicket >= 1007 "
+                      u"ORDER BY NoTicket"_s));
+        int count = 0;
+        while (jobs.next()) {
+            ++count;
+            expected += u"\r\n禮卷流水號：%1　列印工作：%2-%3　已中止"_s
+                            .arg(jobs.value(0).toLongLong(), 10, 10, QLatin1Char('0'))
+                            .arg(cups.aborting)
+                            .arg(jobs.value(1).toLongLong());
+        }
+        ASSERT_EQ(count, 2);
+    }
+    dialogs_.expectMessage(Dialogs::Icon::Warning, u"列印追蹤"_s, expected);
+    key(u"PrintJobCheck"_s)->trigger();
 }
 
 TEST_P(TicketPrintScreenTest, TestWordTemplatePreviewsTheTemplateWithTheZeroCode) {
