@@ -75,9 +75,9 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                     {Kind::Child, [this] { return new frmOR_TicketForm(db_, settings_); }});
     screens_.insert(screen::TicketPrint,
                     {Kind::Child, [this] {
-                         // Vouchers go to the workstation's current printer, one spooler job each.
+                         // Vouchers go to the workstation's voucher printer, one spooler job each.
                          return new frmOR_TicketPrint(db_, settings_, [] {
-                             return std::make_unique<CupsVoucherSink>(CurrentPrinter().name);
+                             return std::make_unique<CupsVoucherSink>(VoucherPrinterName());
                          });
                      }});
     screens_.insert(screen::TicketTemplates,

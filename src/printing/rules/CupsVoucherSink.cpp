@@ -48,7 +48,7 @@ void CupsVoucherSink::begin() {
 void CupsVoucherSink::checkPrinter() const {
     if (printerName_.isEmpty()) {
         throw Failure(
-            0, QStringLiteral("尚未設定票卷印表機，請至「E2-使用者環境設定」設定系統預設印表機"),
+            0, QStringLiteral("尚未設定票卷印表機，請至「E3-使用者環境設定」設定系統預設印表機"),
             kSource);
     }
     cupsqueue::PrinterAttributes printer;
@@ -58,7 +58,7 @@ void CupsVoucherSink::checkPrinter() const {
         if (failure.number() == cupsqueue::kStatusNotFound) {
             throw Failure(failure.number(),
                           QStringLiteral("找不到") + printerText(printerName_) +
-                              QStringLiteral("，請至「E2-使用者環境設定」重新設定票卷印表機"),
+                              QStringLiteral("，請至「E3-使用者環境設定」重新設定票卷印表機"),
                           kSource);
         }
         throw Failure(failure.number(),

@@ -15,6 +15,8 @@ namespace {
 struct PrinterState {
     QString configuredName;
     PrinterDevice current;
+    // The printer UsePrint last matched: the voucher printer, never a default standing in.
+    QString voucherQueue;
     PrinterInfo lastInfo;
 };
 
@@ -46,6 +48,11 @@ const QString& ConfiguredPrinterName() {
     return state().configuredName;
 }
 
+QString VoucherPrinterName() {
+    const PrinterState& printers = state();
+    return printers.voucherQueue.isEmpty() ? printers.configuredName : printers.voucherQueue;
+}
+
 PrinterDevice CurrentPrinter() {
     return state().current;
 }
@@ -75,6 +82,7 @@ bool UsePrint(const QString& name) {
         const qsizetype found = FirstPrinterEndingWith(names, name);
         if (found >= 0) {
             state().current = device(destinations[static_cast<std::size_t>(found)]);
+            state().voucherQueue = state().current.name;
             matched = true;
         }
     });
@@ -85,6 +93,7 @@ DefaultPrinterCheck CheckDefaultPrinter(const SettingsStore& settings) {
     DefaultPrinterCheck check;
     check.configuredName = settings.GetNamePrinterDefault();
     state().configuredName = check.configuredName;
+    state().voucherQueue.clear();
     if (!check.configuredName.isEmpty() && UsePrint(check.configuredName)) {
         check.outcome = DefaultPrinterCheck::Outcome::Selected;
         check.current = state().current;

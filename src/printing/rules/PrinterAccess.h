@@ -19,6 +19,13 @@ struct PrinterDevice {
 // log and prints on it.
 const QString& ConfiguredPrinterName();
 
+// The CUPS queue vouchers are printed on: the printer chosen for vouchers (the configured one
+// as matched at start-up, or one chosen since in the settings screen). Never the default
+// printer the program falls back on for its other printing: without a matched voucher printer
+// it is the configured name as it stands (empty when none is set), which the voucher sink then
+// refuses with a message saying where to set the printer.
+QString VoucherPrinterName();
+
 // The program's current printer; an empty name when none is chosen (before
 // CheckDefaultPrinter, or when CUPS has no queue and no default).
 PrinterDevice CurrentPrinter();

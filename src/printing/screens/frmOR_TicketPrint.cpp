@@ -568,7 +568,7 @@ void frmOR_TicketPrint::subFormPrintTicket() {
     job.sample = range.sample.noTicketForm;
     job.firstSerial = range.first;
     job.lastSerial = range.last;
-    job.printerName = ConfiguredPrinterName();
+    job.printerName = VoucherPrinterName();
     job.templatePath =
         TicketTemplateFolder(settings_) + TicketTemplateFileName(range.sample.noTicketForm);
     job.idUser = CurrentUser().IdUser;
@@ -582,6 +582,7 @@ void frmOR_TicketPrint::subFormPrintTicket() {
     std::unique_ptr<VoucherSink> sink;
     try {
         sink = sinks_();
+        sink->begin();
     } catch (const Failure& refusal) {
         warn(kPrintRangeTitle, refusal.description());
         return;

@@ -243,6 +243,11 @@ TEST_F(PrinterAccessTest, CheckDefaultPrinterSelectsTheStoredPrinterOrSaysWhyItF
         EXPECT_EQ(check.current.name, c.current) << c.what;
         EXPECT_EQ(check.current.port, cups_.port(c.current)) << c.what;
         EXPECT_EQ(CurrentPrinter().name, c.current) << c.what;
+        // Vouchers never go to the default standing in: without a match the configured name
+        // stands, and the voucher sink refuses it.
+        EXPECT_EQ(VoucherPrinterName(),
+                  c.outcome == DefaultPrinterCheck::Outcome::Selected ? c.current : c.stored)
+            << c.what;
     }
 }
 

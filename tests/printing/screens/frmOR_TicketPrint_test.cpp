@@ -564,7 +564,7 @@ TEST_P(TicketPrintScreenTest, APrinterTheSinkRefusesIsAWarningAndNothingIsWritte
         SCOPED_TRACE(printer.toStdString());
         QString refusal;
         try {
-            CupsVoucherSink sink(printer);
+            CupsVoucherSink(printer).begin();
         } catch (const Failure& failure) {
             refusal = failure.description();
         }
