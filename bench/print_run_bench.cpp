@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         const double render =
             perVoucher(kVouchers, [&](int i) { page = VoucherPdf(renderer, 1000000000000 + i); });
         const double spool = perVoucher(kVouchers, [&](int i) {
-            cupsqueue::SubmitPdf(queue, QStringLiteral("禮卷 %1").arg(i), page);
+            cupsqueue::SubmitPdf(queue, QStringLiteral("禮卷 %1").arg(i), VoucherMedia(), page);
         });
         std::printf(
             "render (VoucherPdf) %6.2f ms | spool (SubmitPdf) %6.2f ms | %d vouchers "

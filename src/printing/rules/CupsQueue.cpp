@@ -185,11 +185,16 @@ int ActiveJobCount(const QString& name) {
     return list.count;
 }
 
-int SubmitPdf(const QString& name, const QString& title, const QByteArray& pdf) {
+int SubmitPdf(const QString& name, const QString& title, const QString& media,
+              const QByteArray& pdf) {
     const QByteArray queue = name.toUtf8();
     const QByteArray utf8Title = title.toUtf8();
-    const int id =
-        cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), utf8Title.constData(), 0, nullptr);
+    const QByteArray mediaName = media.toUtf8();
+    cups_option_t* options = nullptr;
+    const int optionCount = cupsAddOption("media", mediaName.constData(), 0, &options);
+    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), utf8Title.constData(),
+                                 optionCount, options);
+    cupsFreeOptions(optionCount, options);
     if (id == 0) {
         throwLastError();
     }

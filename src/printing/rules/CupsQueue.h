@@ -70,11 +70,14 @@ PrinterAttributes ReadPrinter(const QString& name);
 // The number of the queue's jobs that are not completed (pending, held, processing, stopped).
 int ActiveJobCount(const QString& name);
 
-// Submits `pdf` to the queue as one job titled `title` (Create-Job, then the whole document as
-// application/pdf) and returns the job id the scheduler gave it. When the document cannot be
+// Submits `pdf` to the queue as one job titled `title` on the media `media` (an IPP media name,
+// e.g. "Custom.70x180mm"; the page is printed at its own size, not fitted to the queue's
+// default paper) (Create-Job, then the whole document as application/pdf) and returns the job
+// id the scheduler gave it. When the document cannot be
 // sent after the job was created, the job is cancelled, so that no job without its document
 // waits in the queue, and the failure is thrown.
-int SubmitPdf(const QString& name, const QString& title, const QByteArray& pdf);
+int SubmitPdf(const QString& name, const QString& title, const QString& media,
+              const QByteArray& pdf);
 
 // The job-state of every job of the queue the scheduler still knows (the active ones and those
 // kept in its job history), by job id. A queue that no longer exists has no jobs.

@@ -39,6 +39,12 @@ QByteArray VoucherPdf(const VoucherRenderer& renderer, qint64 checkCode) {
     return pdf;
 }
 
+QString VoucherMedia() {
+    return QStringLiteral("Custom.%1x%2mm")
+        .arg(VoucherRenderer::kPageWidthMillimetres)
+        .arg(VoucherRenderer::kPageHeightMillimetres);
+}
+
 CupsVoucherSink::CupsVoucherSink(QString printerName) : printerName_(std::move(printerName)) {}
 
 void CupsVoucherSink::begin() {
@@ -88,8 +94,8 @@ PrintReceipt CupsVoucherSink::print(const VoucherRenderer& renderer, qint64 seri
     const QByteArray pdf = VoucherPdf(renderer, checkCode);
     PrintReceipt receipt;
     try {
-        receipt.jobId =
-            cupsqueue::SubmitPdf(printerName_, QStringLiteral("禮卷 ") + SerialText(serial), pdf);
+        receipt.jobId = cupsqueue::SubmitPdf(
+            printerName_, QStringLiteral("禮卷 ") + SerialText(serial), VoucherMedia(), pdf);
     } catch (const Failure& failure) {
         throw Failure(failure.number(),
                       QStringLiteral("票卷 ") + SerialText(serial) + QStringLiteral(" 送往") +

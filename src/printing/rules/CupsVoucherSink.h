@@ -11,6 +11,10 @@ namespace quorvane {
 // template page, no margins. What the CUPS sink submits.
 QByteArray VoucherPdf(const VoucherRenderer& renderer, qint64 checkCode);
 
+// The media a voucher job asks for: the template page's own size, "Custom.70x180mm", so that the
+// voucher is printed at its size rather than fitted to the queue's default paper.
+QString VoucherMedia();
+
 // Prints each voucher on a CUPS queue as its own spooler job: the voucher's PDF page (VoucherPdf)
 // submitted through libcups, so that the job id is known. The receipt has the job id and the
 // queue's name.

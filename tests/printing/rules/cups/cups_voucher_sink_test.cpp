@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,6 +30,22 @@ namespace {
 using test::CupsTool;
 using test::TestCups;
 using test::Undo;
+
+// The media a job was submitted with, as the scheduler keeps it.
+QString JobMedia(int jobId) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "media");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString media;
+    if (ipp_attribute_t* found = ippFindAttribute(response, "media", IPP_TAG_ZERO)) {
+        media = QString::fromUtf8(ippGetString(found, 0, nullptr));
+    }
+    ippDelete(response);
+    return media;
+}
 
 class CupsVoucherSinkTest : public testing::Test {
 protected:
@@ -67,6 +84,8 @@ TEST_F(CupsVoucherSinkTest, EachVoucherIsItsOwnJobThatCompletes) {
         const PrintReceipt receipt = sink.print(*renderer_, serial, code);
         EXPECT_GT(receipt.jobId, 0);
         EXPECT_EQ(receipt.destination, cups_.sink);
+        // Printed at the voucher's own size, not fitted to the queue's default paper.
+        EXPECT_EQ(JobMedia(static_cast<int>(receipt.jobId)), u"Custom.70x180mm"_s);
         ids.insert(receipt.jobId);
         printed.push_back(PrintedVoucher{serial, code, receipt});
     }
