@@ -3,9 +3,14 @@
 #include "core/Failure.h"
 #include "documents/rules/FontFaces.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QRectF>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -30,26 +35,68 @@ QString CheckCodeText(qint64 checkCode) {
     return u"%1"_s.arg(checkCode, 13, 10, QLatin1Char('0'));
 }
 
-QFont BoxFont(const Font& font) {
-    QFont result(font.face);
-    result.setPointSizeF(font.points);
-    result.setBold(font.bold);
-    result.setItalic(font.italic);
-    result.setUnderline(font.underline);
-    return result;
+// A box's font as drawn. The AR PL faces the templates' Chinese faces map to have no bold style
+// of their own; the raster engine thickens such a face when bold is asked for, but the PDF engine
+// embeds the regular face and draws it hardly heavier, so printed vouchers lost their bold. A bold
+// box whose face has no bold is therefore laid out in the regular face and thickened here, the same
+// way on every device.
+struct Face {
+    QFont font;
+    bool strokedBold = false;
+};
+
+Face BoxFace(const Font& font) {
+    Face face{QFont(font.face)};
+    face.font.setPointSizeF(font.points);
+    face.font.setBold(font.bold);
+    face.font.setItalic(font.italic);
+    face.font.setUnderline(font.underline);
+    if (font.bold) {
+        // The face the font database matched for the bold request (after the Windows faces'
+        // substitutions): its own weight, not the weight asked for, which QFontInfo::weight
+        // reports even for a thickened regular face.
+        const QFontInfo matched(face.font);
+        face.strokedBold =
+            QFontDatabase::weight(matched.family(), matched.styleName()) < QFont::DemiBold;
+        face.font.setBold(!face.strokedBold);
+    }
+    return face;
+}
+
+// Draws `layout` with its top left corner at `origin`. A bold drawn by hand strokes the same glyph
+// outlines over the drawn text (which stays text in a PDF, so the check code can be read back)
+// with a pen one 24th of the em wide: the outline grows by one 48th of the em on each side, as
+// FreeType's emboldening grows the glyphs on screen.
+void DrawLayout(QPainter& painter, const QTextLayout& layout, QPointF origin, bool strokedBold) {
+    layout.draw(&painter, origin);
+    if (!strokedBold) {
+        return;
+    }
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont rawFont = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QPainterPath outlines;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            outlines.addPath(
+                rawFont.pathForGlyph(glyphs.at(i)).translated(origin + positions.at(i)));
+        }
+        painter.strokePath(outlines, QPen(painter.pen().brush(), rawFont.pixelSize() / 24,
+                                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
 }
 
 // Lays the paragraphs of `text` out in lines `lineLength` long, one line every `pitch` downward
 // from the origin, the font's line centred in each exact-height line, and draws them.
-void DrawLines(QPainter& painter, const QString& text, const QFont& font, double lineLength,
+void DrawLines(QPainter& painter, const QString& text, const Face& face, double lineLength,
                double pitch) {
-    const QFontMetricsF metrics(font, painter.device());
+    const QFontMetricsF metrics(face.font, painter.device());
     const double baseline = (pitch - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     double top = 0;
     for (const QString& paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font, painter.device());
+        QTextLayout layout(paragraph, face.font, painter.device());
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -58,7 +105,7 @@ void DrawLines(QPainter& painter, const QString& text, const QFont& font, double
             top += pitch;
         }
         layout.endLayout();
-        layout.draw(&painter, QPointF(0, 0));
+        DrawLayout(painter, layout, QPointF(0, 0), face.strokedBold);
     }
 }
 
@@ -102,10 +149,9 @@ QStringList ColumnPieces(const QString& paragraph) {
 // apart from the box's right edge leftward, filled top to bottom with upright characters one em
 // each and other words turned a quarter turn clockwise; a new column when the column is full or
 // a paragraph ends.
-void DrawColumns(QPainter& painter, const QString& text, const QFont& font, const QRectF& box,
+void DrawColumns(QPainter& painter, const QString& text, const Face& face, const QRectF& box,
                  double pitch, double em) {
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, painter.device());
+    const QFontMetricsF metrics(face.font, painter.device());
     const double sidewaysBaseline = (metrics.ascent() - metrics.descent()) / 2;
     int column = 0;
     for (const QString& paragraph : text.split(u'\n')) {
@@ -118,13 +164,21 @@ void DrawColumns(QPainter& painter, const QString& text, const QFont& font, cons
                 top = 0;
             }
             const double left = box.right() - (column + 1) * pitch;
+            QTextLayout layout(piece, face.font, painter.device());
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
             if (upright) {
-                painter.drawText(QRectF(left, box.top() + top, pitch, em), Qt::AlignCenter, piece);
+                // Centred in its one-em square of the column.
+                const QPointF origin(left + (pitch - line.naturalTextWidth()) / 2,
+                                     box.top() + top + (em - line.height()) / 2);
+                DrawLayout(painter, layout, origin, face.strokedBold);
             } else {
                 painter.save();
                 painter.translate(left + pitch / 2, box.top() + top);
                 painter.rotate(90);
-                painter.drawText(QPointF(0, sidewaysBaseline), piece);
+                DrawLayout(painter, layout, QPointF(0, sidewaysBaseline - line.ascent()),
+                           face.strokedBold);
                 painter.restore();
             }
             top += advance;
@@ -158,7 +212,7 @@ void VoucherRenderer::render(QPainter& painter, qint64 checkCode) const {
         const QString text = box.name == kCheckBoxName ? code : box.text;
         const QRectF rect(box.left * xPerEmu, box.top * yPerEmu, box.width * xPerEmu,
                           box.height * yPerEmu);
-        const QFont font = BoxFont(box.font);
+        const Face face = BoxFace(box.font);
         const double pitch = box.lineSpacingPoints * unitsPerPoint;
         painter.save();
         // A box of fixed size shows only what fits in it, as Word and LibreOffice show the
@@ -167,23 +221,23 @@ void VoucherRenderer::render(QPainter& painter, qint64 checkCode) const {
         switch (box.direction) {
             case TextDirection::Horizontal:
                 painter.translate(rect.topLeft());
-                DrawLines(painter, text, font, rect.width(), pitch);
+                DrawLines(painter, text, face, rect.width(), pitch);
                 break;
             case TextDirection::Downward:
                 // Turned a quarter turn clockwise: lines run down the box, the first at its
                 // right edge.
                 painter.translate(rect.topRight());
                 painter.rotate(90);
-                DrawLines(painter, text, font, rect.height(), pitch);
+                DrawLines(painter, text, face, rect.height(), pitch);
                 break;
             case TextDirection::Upward:
                 painter.translate(rect.bottomLeft());
                 painter.rotate(-90);
-                DrawLines(painter, text, font, rect.height(), pitch);
+                DrawLines(painter, text, face, rect.height(), pitch);
                 break;
             case TextDirection::EastAsianVertical:
             case TextDirection::Stacked:
-                DrawColumns(painter, text, font, rect, pitch, box.font.points * unitsPerPoint);
+                DrawColumns(painter, text, face, rect, pitch, box.font.points * unitsPerPoint);
                 break;
         }
         painter.restore();

@@ -147,6 +147,22 @@ QRectF InkBounds(const QImage& image, const QRectF& area) {
             QPointF(bounds.bottomRight() + QPoint(1, 1)) / pixelsPerMillimetre};
 }
 
+// The ink inside `area` (millimetres): each pixel's darkness, 1 for black, summed.
+double Ink(const QImage& image, const QRectF& area) {
+    const double pixelsPerMillimetre = kDotsPerInch / 25.4;
+    const QRect pixels =
+        QRectF(area.topLeft() * pixelsPerMillimetre, area.bottomRight() * pixelsPerMillimetre)
+            .toRect()
+            .intersected(image.rect());
+    double ink = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            ink += 1 - qGray(image.pixel(x, y)) / 255.0;
+        }
+    }
+    return ink;
+}
+
 TEST_F(VoucherRendererTest, EachBoxIsDrawnInsideItsRectangleInItsDirection) {
     const QImage image = RenderImage(42);
     for (const DirectionCase& directionCase : DirectionCases()) {
@@ -235,6 +251,82 @@ TEST_F(VoucherRendererTest, CheckCodeIsWrittenInThirteenDigitsWhereItsBoxIs) {
     const QString fonts = test::RunTool(u"pdffonts"_s, {pdf});
     EXPECT_TRUE(fonts.contains(u"UKai"_s)) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(u"UMing"_s)) << fonts.toStdString();
+}
+
+// Bold boxes print bold. The AR PL faces have no bold style: the renderer thickens their glyphs
+// itself, so the printed PDF shows the same weight as the screen's raster image, and the text is
+// still text in the PDF. A face with a bold style of its own (Noto Sans CJK) is drawn in it.
+struct WeightCase {
+    QString face;
+    TextDirection direction;
+    QRectF regular;  // millimetres; the bold box is the same box moved by `boldOffset`
+    QPointF boldOffset;
+};
+
+TEST_F(VoucherRendererTest, BoldBoxesAreEquallyBoldOnImagesAndInPdf) {
+    const QList<WeightCase> cases = {
+        {u"標楷體"_s, TextDirection::Horizontal, {5, 5, 60, 12}, {0, 15}},
+        {u"新細明體"_s, TextDirection::Horizontal, {5, 35, 60, 12}, {0, 15}},
+        {u"Noto Sans CJK TC"_s, TextDirection::Horizontal, {5, 65, 60, 12}, {0, 15}},
+        {u"標楷體"_s, TextDirection::EastAsianVertical, {10, 100, 12, 70}, {20, 0}},
+        {u"新細明體"_s, TextDirection::Downward, {52, 100, 12, 70}, {-16, 0}},
+    };
+    const QString text = u"壹仟元 1000"_s;
+    WordDocument document;
+    document.page.widthMillimetres = VoucherRenderer::kPageWidthMillimetres;
+    document.page.heightMillimetres = VoucherRenderer::kPageHeightMillimetres;
+    for (const WeightCase& weightCase : cases) {
+        TextBox box =
+            Box(u"txtRegular"_s, weightCase.regular, weightCase.direction, weightCase.face, text);
+        box.font.points = 18;
+        document.textBoxes.append(box);
+        box.name = u"txtBold"_s;
+        box.font.bold = true;
+        const QRectF bold = weightCase.regular.translated(weightCase.boldOffset);
+        box.left = MillimetresToEmu(bold.left());
+        box.top = MillimetresToEmu(bold.top());
+        document.textBoxes.append(box);
+    }
+    templatePath_ = folder_.filePath(u"票卷範本-A03.dotx"_s);
+    WriteWordFile(document, templatePath_);
+
+    const QImage image = RenderImage(1);
+    const QString pdf = folder_.filePath(u"weights.pdf"_s);
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(
+            QSizeF(VoucherRenderer::kPageWidthMillimetres, VoucherRenderer::kPageHeightMillimetres),
+            QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        VoucherRenderer(templatePath_).render(writer, 1);
+    }
+    test::RunTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, QString::number(kDotsPerInch),
+                                  u"-singlefile"_s, pdf, folder_.filePath(u"weights"_s)});
+    const QImage printed(folder_.filePath(u"weights.png"_s));
+    ASSERT_EQ(printed.size(), image.size());
+
+    for (const WeightCase& weightCase : cases) {
+        SCOPED_TRACE(weightCase.face.toStdString() + " " +
+                     std::to_string(int(weightCase.direction)));
+        const QRectF bold = weightCase.regular.translated(weightCase.boldOffset);
+        const double imageRegular = Ink(image, weightCase.regular);
+        const double imageBold = Ink(image, bold);
+        const double printedRegular = Ink(printed, weightCase.regular);
+        const double printedBold = Ink(printed, bold);
+        ASSERT_GT(imageRegular, 0);
+        ASSERT_GT(printedRegular, 0);
+        EXPECT_GT(imageBold / imageRegular, 1.15) << imageBold << " / " << imageRegular;
+        EXPECT_GT(printedBold / printedRegular, 1.15) << printedBold << " / " << printedRegular;
+        EXPECT_NEAR(printedBold / imageBold, 1, 0.1) << printedBold << " / " << imageBold;
+    }
+
+    const test::PdfPage page = test::FirstPdfPage(pdf);
+    const auto amounts = std::count_if(page.words.cbegin(), page.words.cend(),
+                                       [](const auto& word) { return word.text == u"1000"_s; });
+    EXPECT_EQ(amounts, 2 * cases.size());
+    const QString fonts = test::RunTool(u"pdffonts"_s, {pdf});
+    EXPECT_TRUE(fonts.contains(u"NotoSansCJKtc-Bold"_s, Qt::CaseInsensitive))
+        << fonts.toStdString();
 }
 
 TEST_F(VoucherRendererTest, MissingTemplateOrOverlongCodeIsAFailure) {
