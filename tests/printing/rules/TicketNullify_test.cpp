@@ -3,15 +3,13 @@
 #include "core/Failure.h"
 #include "support/Fixtures.h"
 #include "support/TestDatabase.h"
+#include "support/Workstation.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -375,78 +373,19 @@ TEST_P(TicketNullifyTest, AFailedStatementLeavesEveryVoucherAsItWas) {
 
 // --- Two workstations on one database ---
 
-// A second workstation nullifying on its own connection, made and used on its own thread (a
-// connection belongs to the thread that made it).
-class Workstation {
-public:
-    Workstation(test::ScratchDatabase& scratch, QString sample, qint64 first, qint64 last,
-                User user)
-        : thread_(
-              [this, &scratch, sample = std::move(sample), first, last, user = std::move(user)] {
-                  try {
-                      std::unique_ptr<Database> db = scratch.connect();
-                      db->ConnOpen();  // connected before the nullification is timed
-                      db->ConnClose();
-                      started_ = true;
-                      outcome_ = TicketNullifier(*db).TicketsNullify(sample, first, last, user);
-                  } catch (const std::exception& failure) {
-                      error_ = failure.what();
-                  }
-                  done_ = true;
-              }) {}
-    ~Workstation() { join(); }
+using Workstation = test::Workstation<NullifyOutcome>;
 
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    bool started() const { return started_; }
-    bool done() const { return done_; }
-    // After join().
-    const NullifyOutcome& outcome() const { return outcome_; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::atomic<bool> started_{false};
-    std::atomic<bool> done_{false};
-    NullifyOutcome outcome_;
-    std::string error_;
-    std::thread thread_;
-};
-
-class TwoWorkstationsTest : public TicketNullifyTest {
-protected:
-    // Waits until the other workstation waits for the lock this one holds. False when it
-    // finished instead: it did not wait at all.
-    bool waitsForTheLock(const Workstation& other) {
-        using namespace std::chrono_literals;
-        while (!other.started()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        if (GetParam() == test::Backend::Postgres) {
-            std::unique_ptr<Database> probe = scratch().connect();
-            const Statement waiting(
-                u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                u"AND wait_event_type = 'Lock'"_s);
-            while (!other.done() && probe->LookupLong(waiting) == 0) {
-                std::this_thread::sleep_for(5ms);
-            }
-        } else {
-            // SQLite shows no waiting writer; give it the time to reach its BEGIN IMMEDIATE.
-            std::this_thread::sleep_for(300ms);
-        }
-        return !other.done();
-    }
-};
+class TwoWorkstationsTest : public TicketNullifyTest {};
 
 TEST_P(TwoWorkstationsTest, TheSecondOfTwoOverlappingNullificationsWaitsThenRenewsTheStamps) {
     std::unique_ptr<Workstation> other;
     bool waited = false;
     TicketNullifier nullifier(db());
     nullifier.setBeforeWrite([&] {
-        other = std::make_unique<Workstation>(scratch(), sampleA_, 104, 106, kSupervisor);
-        waited = waitsForTheLock(*other);
+        other = std::make_unique<Workstation>(scratch(), [sample = sampleA_](Database& db) {
+            return TicketNullifier(db).TicketsNullify(sample, 104, 106, kSupervisor);
+        });
+        waited = test::WaitsForTheLock(scratch(), *other);
     });
     const NullifyOutcome mine = nullifier.TicketsNullify(sampleA_, 103, 105, kClerk);
     ASSERT_TRUE(other);

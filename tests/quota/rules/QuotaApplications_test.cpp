@@ -4,11 +4,11 @@
 #include "quota/rules/QuotaRules.h"
 #include "support/Fixtures.h"
 #include "support/TestDatabase.h"
+#include "support/Workstation.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <set>
 #include <thread>
@@ -352,68 +352,18 @@ TEST_P(QuotaApplicationsTest, ANumberTakenMeanwhileIsTakenAgainThenRefusedClearl
 
 // --- Two workstations on one database ---
 
-// A second workstation: its own connection, made and used on its own thread (a connection
-// belongs to the thread that made it).
-class Workstation {
-public:
-    Workstation(test::ScratchDatabase& scratch, QuotaApplication application, User user)
-        : thread_([this, &scratch, application = std::move(application), user = std::move(user)] {
-              try {
-                  std::unique_ptr<Database> db = scratch.connect();
-                  db->ConnOpen();  // connected before the save is timed
-                  db->ConnClose();
-                  started_ = true;
-                  result_ = QuotaApplicationWriter(*db).save(application, user);
-              } catch (const std::exception& failure) {
-                  error_ = failure.what();
-              }
-              done_ = true;
-          }) {}
-    ~Workstation() { join(); }
+using Workstation = test::Workstation<QuotaSaveResult>;
 
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    bool started() const { return started_; }
-    bool done() const { return done_; }
-    // After join().
-    const QuotaSaveResult& result() const { return result_; }
-    const std::string& error() const { return error_; }
+// Saves `application` as `user` on a second workstation.
+std::unique_ptr<Workstation> SaveOnASecondWorkstation(test::ScratchDatabase& scratch,
+                                                      QuotaApplication application, User user) {
+    return std::make_unique<Workstation>(
+        scratch, [application = std::move(application), user = std::move(user)](Database& db) {
+            return QuotaApplicationWriter(db).save(application, user);
+        });
+}
 
-private:
-    std::atomic<bool> started_{false};
-    std::atomic<bool> done_{false};
-    QuotaSaveResult result_;
-    std::string error_;
-    std::thread thread_;
-};
-
-class TwoWorkstationsTest : public QuotaApplicationsTest {
-protected:
-    // Waits until the other workstation's save waits for the lock this one holds. False when
-    // it finished instead: it did not wait at all.
-    bool waitsForTheLock(const Workstation& other) {
-        using namespace std::chrono_literals;
-        while (!other.started()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        if (GetParam() == test::Backend::Postgres) {
-            std::unique_ptr<Database> probe = scratch().connect();
-            const Statement waiting(QStringLiteral(
-                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                "AND wait_event_type = 'Lock'"));
-            while (!other.done() && probe->LookupLong(waiting) == 0) {
-                std::this_thread::sleep_for(5ms);
-            }
-        } else {
-            // SQLite shows no waiting writer; give it the time to reach its BEGIN IMMEDIATE.
-            std::this_thread::sleep_for(300ms);
-        }
-        return !other.done();
-    }
-};
+class TwoWorkstationsTest : public QuotaApplicationsTest {};
 
 TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     std::unique_ptr<Workstation> other;
@@ -421,9 +371,9 @@ TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     QuotaApplicationWriter writer(db());
     writer.setBeforeWrite([&](int noItem) {
         EXPECT_EQ(noItem, 1);
-        other = std::make_unique<Workstation>(
+        other = SaveOnASecondWorkstation(
             scratch(), NewApplication(QStringLiteral("K1"), 300000, QStringLiteral("乙")), kClerk);
-        waited = waitsForTheLock(*other);
+        waited = test::WaitsForTheLock(scratch(), *other);
     });
     const QuotaSaveResult mine =
         writer.save(NewApplication(QStringLiteral("K1"), 500000, QStringLiteral("甲")), kClerk);
@@ -432,9 +382,9 @@ TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     EXPECT_TRUE(waited) << "the second workstation did not wait for the first one's lock";
     ASSERT_TRUE(other->error().empty()) << other->error();
     ASSERT_TRUE(mine.saved);
-    ASSERT_TRUE(other->result().saved) << other->result().message.toStdString();
+    ASSERT_TRUE(other->outcome().saved) << other->outcome().message.toStdString();
     EXPECT_EQ(mine.noAccount, QStringLiteral("K1-01"));
-    EXPECT_EQ(other->result().noAccount, QStringLiteral("K1-02"));
+    EXPECT_EQ(other->outcome().noAccount, QStringLiteral("K1-02"));
     EXPECT_EQ(
         FieldText(StoredApplication(db(), QStringLiteral("K1-01")), QStringLiteral("NoteHandling")),
         QStringLiteral("甲"));
@@ -483,8 +433,8 @@ TEST_P(TwoWorkstationsTest, AClerksSaveBehindASupervisorsApprovalIsRefused) {
         // The clerk had opened the application while it was pending, and saves now.
         QuotaApplication change = NewApplication(QStringLiteral("K1"), 900000);
         change.noAccount = number;
-        clerk = std::make_unique<Workstation>(scratch(), change, kClerk);
-        waited = waitsForTheLock(*clerk);
+        clerk = SaveOnASecondWorkstation(scratch(), change, kClerk);
+        waited = test::WaitsForTheLock(scratch(), *clerk);
     });
     const QuotaSaveResult approved = supervisor.save(
         Review(number, QStringLiteral("K1"), ReviewChoice::Approve, 500000, QStringLiteral("同意")),
@@ -494,9 +444,9 @@ TEST_P(TwoWorkstationsTest, AClerksSaveBehindASupervisorsApprovalIsRefused) {
     EXPECT_TRUE(waited) << "the clerk's save did not wait for the supervisor's lock";
     ASSERT_TRUE(clerk->error().empty()) << clerk->error();
     ASSERT_TRUE(approved.saved);
-    EXPECT_FALSE(clerk->result().saved);
-    EXPECT_EQ(clerk->result().title, QStringLiteral("修改"));
-    EXPECT_EQ(clerk->result().message, ClerkEditRefusalText(number));
+    EXPECT_FALSE(clerk->outcome().saved);
+    EXPECT_EQ(clerk->outcome().title, QStringLiteral("修改"));
+    EXPECT_EQ(clerk->outcome().message, ClerkEditRefusalText(number));
     const QSqlRecord row = StoredApplication(db(), number);
     EXPECT_EQ(StoredVerdict(row), 1);
     EXPECT_EQ(FieldInt64(row, QStringLiteral("Amount")), 500000);
@@ -512,10 +462,10 @@ TEST_P(TwoWorkstationsTest, AnApprovalBehindAClerksChangeIsRefused) {
     QuotaApplicationWriter clerk(db());
     clerk.setBeforeWrite([&](int) {
         // The supervisor saw 500000 and approves it while the clerk raises the amount.
-        supervisor = std::make_unique<Workstation>(
+        supervisor = SaveOnASecondWorkstation(
             scratch(), Review(number, QStringLiteral("K1"), ReviewChoice::Approve, 500000),
             kSupervisor);
-        waited = waitsForTheLock(*supervisor);
+        waited = test::WaitsForTheLock(scratch(), *supervisor);
     });
     QuotaApplication change = NewApplication(QStringLiteral("K1"), 5000000);
     change.noAccount = number;
@@ -525,8 +475,8 @@ TEST_P(TwoWorkstationsTest, AnApprovalBehindAClerksChangeIsRefused) {
     EXPECT_TRUE(waited);
     ASSERT_TRUE(supervisor->error().empty()) << supervisor->error();
     ASSERT_TRUE(changed.saved);
-    EXPECT_FALSE(supervisor->result().saved);
-    EXPECT_EQ(supervisor->result().message, AmountChangedText(number, 5000000, 500000));
+    EXPECT_FALSE(supervisor->outcome().saved);
+    EXPECT_EQ(supervisor->outcome().message, AmountChangedText(number, 5000000, 500000));
     const QSqlRecord row = StoredApplication(db(), number);
     EXPECT_EQ(StoredVerdict(row), std::nullopt) << "an amount nobody approved stays unapproved";
     EXPECT_EQ(FieldInt64(row, QStringLiteral("Amount")), 5000000);

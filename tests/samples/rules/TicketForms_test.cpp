@@ -4,13 +4,13 @@
 #include "db/FieldReaders.h"
 #include "support/Fixtures.h"
 #include "support/TestDatabase.h"
+#include "support/Workstation.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -642,68 +642,18 @@ TEST_P(TicketFormsTest, ANumberTakenMeanwhileIsTakenAgainThenRefusedClearly) {
 
 // --- Two workstations on one database ---
 
-// A second workstation: its own connection, made and used on its own thread (a connection
-// belongs to the thread that made it).
-class Workstation {
-public:
-    Workstation(test::ScratchDatabase& scratch, TicketSample sample, User user)
-        : thread_([this, &scratch, sample = std::move(sample), user = std::move(user)] {
-              try {
-                  std::unique_ptr<Database> db = scratch.connect();
-                  db->ConnOpen();  // connected before the save is timed
-                  db->ConnClose();
-                  started_ = true;
-                  result_ = TicketFormWriter(*db).save(sample, user);
-              } catch (const std::exception& failure) {
-                  error_ = failure.what();
-              }
-              done_ = true;
-          }) {}
-    ~Workstation() { join(); }
+using Workstation = test::Workstation<SampleSaveResult>;
 
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    bool started() const { return started_; }
-    bool done() const { return done_; }
-    // After join().
-    const SampleSaveResult& result() const { return result_; }
-    const std::string& error() const { return error_; }
+// Saves `sample` as `user` on a second workstation.
+std::unique_ptr<Workstation> SaveOnASecondWorkstation(test::ScratchDatabase& scratch,
+                                                      TicketSample sample, User user) {
+    return std::make_unique<Workstation>(
+        scratch, [sample = std::move(sample), user = std::move(user)](Database& db) {
+            return TicketFormWriter(db).save(sample, user);
+        });
+}
 
-private:
-    std::atomic<bool> started_{false};
-    std::atomic<bool> done_{false};
-    SampleSaveResult result_;
-    std::string error_;
-    std::thread thread_;
-};
-
-class TwoWorkstationsTest : public TicketFormsTest {
-protected:
-    // Waits until the other workstation's save waits for the lock this one holds. False when
-    // it finished instead: it did not wait at all.
-    bool waitsForTheLock(const Workstation& other) {
-        using namespace std::chrono_literals;
-        while (!other.started()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        if (GetParam() == test::Backend::Postgres) {
-            std::unique_ptr<Database> probe = scratch().connect();
-            const Statement waiting(QStringLiteral(
-                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                "AND wait_event_type = 'Lock'"));
-            while (!other.done() && probe->LookupLong(waiting) == 0) {
-                std::this_thread::sleep_for(5ms);
-            }
-        } else {
-            // SQLite shows no waiting writer; give it the time to reach its BEGIN IMMEDIATE.
-            std::this_thread::sleep_for(300ms);
-        }
-        return !other.done();
-    }
-};
+class TwoWorkstationsTest : public TicketFormsTest {};
 
 TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     std::unique_ptr<Workstation> other;
@@ -715,8 +665,8 @@ TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     theirs.nameTicket = QStringLiteral("乙");
     writer.setBeforeWrite([&](int noItem) {
         EXPECT_EQ(noItem, 1);
-        other = std::make_unique<Workstation>(scratch(), theirs, kClerk);
-        waited = waitsForTheLock(*other);
+        other = SaveOnASecondWorkstation(scratch(), theirs, kClerk);
+        waited = test::WaitsForTheLock(scratch(), *other);
     });
     const SampleSaveResult saved = writer.save(mine, kClerk);
     ASSERT_TRUE(other);
@@ -724,9 +674,9 @@ TEST_P(TwoWorkstationsTest, TwoClerksAddingAtOnceGetDistinctNumbers) {
     EXPECT_TRUE(waited) << "the second workstation did not wait for the first one's lock";
     ASSERT_TRUE(other->error().empty()) << other->error();
     ASSERT_TRUE(saved.saved);
-    ASSERT_TRUE(other->result().saved) << other->result().message.toStdString();
+    ASSERT_TRUE(other->outcome().saved) << other->outcome().message.toStdString();
     EXPECT_EQ(saved.noTicketForm, QStringLiteral("A123-001"));
-    EXPECT_EQ(other->result().noTicketForm, QStringLiteral("A123-002"));
+    EXPECT_EQ(other->outcome().noTicketForm, QStringLiteral("A123-002"));
     EXPECT_EQ(
         FieldText(StoredSample(db(), QStringLiteral("A123-001")), QStringLiteral("NameTicket")),
         QStringLiteral("甲"));
@@ -742,9 +692,9 @@ TEST_P(TwoWorkstationsTest, AClerksSaveBehindASupervisorsApprovalIsRefused) {
     TicketFormWriter supervisor(db());
     supervisor.setBeforeWrite([&](int) {
         // The clerk had opened the sample while it was pending, and saves now.
-        clerk = std::make_unique<Workstation>(scratch(), Modified(number, SampleVerdict::Unchanged),
-                                              kClerk);
-        waited = waitsForTheLock(*clerk);
+        clerk =
+            SaveOnASecondWorkstation(scratch(), Modified(number, SampleVerdict::Unchanged), kClerk);
+        waited = test::WaitsForTheLock(scratch(), *clerk);
     });
     const SampleSaveResult approved =
         supervisor.save(Modified(number, SampleVerdict::Approve), kSupervisor);
@@ -753,8 +703,8 @@ TEST_P(TwoWorkstationsTest, AClerksSaveBehindASupervisorsApprovalIsRefused) {
     EXPECT_TRUE(waited) << "the clerk's save did not wait for the supervisor's lock";
     ASSERT_TRUE(clerk->error().empty()) << clerk->error();
     ASSERT_TRUE(approved.saved);
-    EXPECT_FALSE(clerk->result().saved);
-    EXPECT_EQ(clerk->result().message, SampleClerkEditRefusalText(number));
+    EXPECT_FALSE(clerk->outcome().saved);
+    EXPECT_EQ(clerk->outcome().message, SampleClerkEditRefusalText(number));
     const QSqlRecord row = StoredSample(db(), number);
     EXPECT_EQ(StoredVerdict(row), 1);
     EXPECT_EQ(FieldText(row, QStringLiteral("TitleTicket")), QStringLiteral("原標題"));
