@@ -1,9 +1,9 @@
 #include "VoucherImages.h"
 #include "db/InstallationSettings.h"
 #include "db/SchemaInstaller.h"
+#include "documents/rules/TemplateLayouts.h"
 #include "documents/rules/TicketFormDocuments.h"
 #include "documents/rules/WordDocument.h"
-#include "documents/rules/TemplateLayouts.h"
 #include "support/PlacedText.h"
 #include "support/TestDatabase.h"
 
