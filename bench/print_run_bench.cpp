@@ -48,8 +48,15 @@ public:
 };
 
 // An issuer with quota for far more vouchers than the bench prints, and its sample.
+// The database may be shared with the other benchmarks: their rows of these tables go first.
 void fill(Database& db) {
-    SchemaInstaller::Install(db);
+    if (!SchemaInstaller::HasTables(db)) {
+        SchemaInstaller::Install(db);
+    }
+    for (const char* table :
+         {"OR_TicketPrint", "ST_TicketTask", "OR_TicketForm", "OR_Account", "BF_Customer"}) {
+        db.ConnExecute(Statement(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    }
     db.ConnExecute(Statement(
         QStringLiteral("INSERT INTO BF_Customer (NoContract, NameCompany, NoVAT, NameCEO, "
                        "TelCompany, AddressCompany, AddressWeb) VALUES (?, ?, ?, ?, ?, ?, ?)"),
