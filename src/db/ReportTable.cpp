@@ -172,9 +172,12 @@ QDate decodeDate(qint64 value) {
     return QDate::fromJulianDay(value / kMsecsPerDay);
 }
 
+QTime decodeTimeOfDay(qint64 value) {
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(value % kMsecsPerDay));
+}
+
 QDateTime decodeTime(qint64 value) {
-    return QDateTime(decodeDate(value),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(value % kMsecsPerDay)));
+    return QDateTime(decodeDate(value), decodeTimeOfDay(value));
 }
 
 bool isWholeNumber(const QVariant& value, qint64* number) {
@@ -329,6 +332,32 @@ QVariant ReportTable::value(int row, int column) const {
         default:
             return decodeTime(number);
     }
+}
+
+bool ReportTable::isEmpty(int row, int column) const {
+    const Cells& cells = cells_[static_cast<std::size_t>(column)];
+    const auto at = static_cast<std::size_t>(row);
+    if (columns_.at(column).type == CellType::Text) {
+        return cells.distinct.at(cells.texts[at]).isEmpty();
+    }
+    return cells.numbers[at] == kNull;
+}
+
+qint64 ReportTable::wholeNumber(int row, int column) const {
+    const qint64 number =
+        cells_[static_cast<std::size_t>(column)].numbers[static_cast<std::size_t>(row)];
+    return number == kNull ? 0 : number;
+}
+
+std::pair<QDate, QTime> ReportTable::dayAndTime(int row, int column) const {
+    const qint64 number =
+        cells_[static_cast<std::size_t>(column)].numbers[static_cast<std::size_t>(row)];
+    return {decodeDate(number), decodeTimeOfDay(number)};
+}
+
+const QString& ReportTable::textAt(int row, int column) const {
+    const Cells& cells = cells_[static_cast<std::size_t>(column)];
+    return cells.distinct.at(cells.texts[static_cast<std::size_t>(row)]);
 }
 
 QString ReportTable::text(int row, int column) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QTime>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
@@ -114,6 +116,17 @@ public:
     // A value as the grid shows it: whole numbers with the column's number format, dates as
     // "yyyy/MM/dd", times as "yyyy/MM/dd HH:mm:ss", NULL as empty.
     QString text(int row, int column) const;
+
+    // The same values read without a QVariant, for a writer that goes through every cell (the
+    // spreadsheet export). Each reads a column of its type only.
+    // True for NULL, and in a text column for the empty text.
+    bool isEmpty(int row, int column) const;
+    // A whole-number column's value; 0 for NULL.
+    qint64 wholeNumber(int row, int column) const;
+    // A date or time column's value as its day and its time of day (midnight for a date).
+    std::pair<QDate, QTime> dayAndTime(int row, int column) const;
+    // A text column's text.
+    const QString& textAt(int row, int column) const;
 
     // Drops what only appending needs (the index of each column's texts).
     void compact();

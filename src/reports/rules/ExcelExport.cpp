@@ -72,9 +72,7 @@ int rowsToWrite(const ReportSheet& sheet) {
         const int row = sheet.dataRow(position);
         bool empty = true;
         for (int column = 0; column < table.columnCount() && empty; ++column) {
-            const QVariant value = table.value(row, column);
-            empty = !value.isValid() ||
-                    (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+            empty = table.isEmpty(row, column);
         }
         if (empty) {
             return position;
@@ -94,9 +92,7 @@ QString defaultFormat(CellType type) {
     }
 }
 
-lxw_datetime spreadsheetTime(const QDateTime& time) {
-    const QDate day = time.date();
-    const QTime clock = time.time();
+lxw_datetime spreadsheetTime(const QDate& day, const QTime& clock) {
     return {day.year(),   day.month(),    day.day(),
             clock.hour(), clock.minute(), clock.second() + clock.msec() / 1000.0};
 }
@@ -166,6 +162,9 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     QHash<QString, lxw_format*> formats_;
+    // Each column's data cell format, above the last row and on it.
+    std::vector<lxw_format*> dataFormats_;
+    std::vector<lxw_format*> lastFormats_;
     QVector<QByteArray> numberFormats_;
     int columns_ = 0;
     int lastRow_ = 0;
@@ -273,15 +272,34 @@ void SheetWriter::writeTop(int dataRows) {
     for (int column = 0; column < columns_; ++column) {
         const ReportColumn& described = table.column(column);
         auto& wide = characters[static_cast<std::size_t>(column)];
-        if (described.type == CellType::Text || described.type == CellType::Integer) {
+        if (described.type == CellType::Text) {
             for (int position = 0; position < dataRows; ++position) {
-                wide = std::max(wide, displayWidth(table.text(report_.dataRow(position), column)));
+                wide =
+                    std::max(wide, displayWidth(table.textAt(report_.dataRow(position), column)));
+            }
+        } else if (described.type == CellType::Integer) {
+            // The widest number shown is the smallest or the largest.
+            qint64 least = 0;
+            qint64 most = 0;
+            for (int position = 0; position < dataRows; ++position) {
+                const qint64 number = table.wholeNumber(report_.dataRow(position), column);
+                least = std::min(least, number);
+                most = std::max(most, number);
+            }
+            for (const qint64 number : {least, most}) {
+                wide =
+                    std::max(wide, displayWidth(FormatWholeNumber(number, described.numberFormat)));
             }
         } else {
             const QString shown = described.numberFormat.isEmpty() ? defaultFormat(described.type)
                                                                    : described.numberFormat;
             wide = std::max(wide, static_cast<int>(shown.size()));
         }
+        const QString numberFormat = described.numberFormat.isEmpty()
+                                         ? defaultFormat(described.type)
+                                         : described.numberFormat;
+        dataFormats_.push_back(format(numberFormat, 0, edges(kTableRow + 1, column) & ~Bottom));
+        lastFormats_.push_back(format(numberFormat, 0, edges(kTableRow + 1, column) | Bottom));
     }
     lxw_format* plain = workbook_add_format(book_);
     format_set_font_name(plain, kArial);
@@ -293,8 +311,6 @@ void SheetWriter::writeTop(int dataRows) {
         check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(column),
                                    static_cast<lxw_col_t>(column), width, plain));
     }
-    check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(columns_), LXW_COL_MAX - 1,
-                               LXW_DEF_COL_WIDTH, plain));
 
     // The title rows, merged across the table.
     const QString when = TimeText(report_.exportedAt);
@@ -354,47 +370,35 @@ void SheetWriter::writeDataRow(int position, int sheetRow) {
     const ReportTable& table = *report_.table;
     const int row = report_.dataRow(position);
     const auto at = static_cast<lxw_row_t>(sheetRow);
+    const std::vector<lxw_format*>& formats = sheetRow == lastRow_ ? lastFormats_ : dataFormats_;
     for (int column = 0; column < columns_; ++column) {
-        const ReportColumn& described = table.column(column);
         const auto col = static_cast<lxw_col_t>(column);
-        const unsigned edge = edges(sheetRow, column);
-        const QVariant value = table.value(row, column);
-        const QString& numberFormat = described.numberFormat.isEmpty()
-                                          ? defaultFormat(described.type)
-                                          : described.numberFormat;
-        lxw_format* cell = format(numberFormat, 0, edge);
-        if (!value.isValid()) {
+        lxw_format* cell = formats[static_cast<std::size_t>(column)];
+        if (table.isEmpty(row, column)) {
             check(worksheet_write_blank(sheet_, at, col, cell));
             continue;
         }
-        switch (described.type) {
+        switch (table.column(column).type) {
             case CellType::Integer:
-                check(worksheet_write_number(sheet_, at, col,
-                                             static_cast<double>(value.toLongLong()), cell));
+                check(worksheet_write_number(
+                    sheet_, at, col, static_cast<double>(table.wholeNumber(row, column)), cell));
                 break;
             case CellType::Date:
             case CellType::Time: {
-                const QDateTime time = described.type == CellType::Date
-                                           ? value.toDate().startOfDay()
-                                           : value.toDateTime();
-                if (time.date().year() < 1900) {
+                const auto [day, clock] = table.dayAndTime(row, column);
+                if (day.year() < 1900) {
                     // Before the sheet's first day: kept as the text the grid shows.
                     const QByteArray utf8 = table.text(row, column).toUtf8();
                     check(worksheet_write_string(sheet_, at, col, utf8.constData(), cell));
                 } else {
-                    lxw_datetime stamp = spreadsheetTime(time);
+                    lxw_datetime stamp = spreadsheetTime(day, clock);
                     check(worksheet_write_datetime(sheet_, at, col, &stamp, cell));
                 }
                 break;
             }
             case CellType::Text: {
-                const QString text = value.toString();
-                if (text.isEmpty()) {
-                    check(worksheet_write_blank(sheet_, at, col, cell));
-                } else {
-                    const QByteArray utf8 = text.toUtf8();
-                    check(worksheet_write_string(sheet_, at, col, utf8.constData(), cell));
-                }
+                const QByteArray utf8 = table.textAt(row, column).toUtf8();
+                check(worksheet_write_string(sheet_, at, col, utf8.constData(), cell));
                 break;
             }
         }

@@ -20,7 +20,9 @@ namespace quorvane {
 //   rows 3-6   the report's own lines (ReportSheet::lines);
 //   row 7 on   the table: the header band (captions, then the pinned rows such as a totals
 //              row), then the data rows, ending before the first data row with no value.
-// The workbook's standard font is 標楷體 12, the sheet's cells Arial 11. The table has a medium
+// The workbook's standard font is 標楷體 12; the table's columns and the report's lines are
+// Arial 11 (only the table's columns: a format given to every column of the sheet would be
+// looked at for each row written, doubling a large export's time). The table has a medium
 // outer and thin inner border; the header band is bold, centred and light grey, and a cell of
 // it below the captions that reads as a number is written as a number, right-aligned. Data
 // cells are written as what they are: whole numbers as numbers with the column's number format
