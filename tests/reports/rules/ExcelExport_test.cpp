@@ -22,8 +22,8 @@ using test::RunTool;
 
 const QDateTime kExportedAt(QDate(2024, 3, 5), QTime(9, 15, 0));
 
-// A voucher listing: serial, check code, amount, print time, printed by; a totals row pinned
-// under the captions.
+// A voucher listing: serial, check code, amount, print time, printed by, guarantee start; a
+// totals row pinned under the captions.
 ReportTable VoucherTable() {
     ReportTable table({
         {u"禮卷序號"_s, CellType::Integer, Qt::AlignRight, SortKind::Numeric, u"0000000000"_s},
@@ -31,13 +31,14 @@ ReportTable VoucherTable() {
         {u"票卷價格"_s, CellType::Integer, Qt::AlignRight, SortKind::Numeric, u"###,##0"_s},
         {u"列印時間"_s, CellType::Time, Qt::AlignLeft, SortKind::Generic, u"yyyy/mm/dd hh:mm:ss"_s},
         {u"列印人員"_s},
+        {u"信託保證期間起"_s, CellType::Date},
     });
-    table.appendRow(
-        {42, qlonglong{42}, 1000, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)), u"王小明"_s});
-    table.appendRow({43, qlonglong{1234567890123}, 234, QVariant(), u"Amy 陳"_s});
+    table.appendRow({42, qlonglong{42}, 1000, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)),
+                     u"王小明"_s, QDate(2024, 3, 1)});
+    table.appendRow({43, qlonglong{1234567890123}, 234, QVariant(), u"Amy 陳"_s, QVariant()});
     // An entirely empty row ends the table; what follows is not exported.
-    table.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QString()});
-    table.appendRow({44, 1, 1, QVariant(), u"不應匯出"_s});
+    table.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QString(), QVariant()});
+    table.appendRow({44, 1, 1, QVariant(), u"不應匯出"_s, QVariant()});
     return table;
 }
 
@@ -47,8 +48,9 @@ ReportSheet VoucherSheet(const ReportTable& table) {
     sheet.criteria = u"發行機構：甲銀行"_s;
     sheet.exportedAt = kExportedAt;
     sheet.lines = {{u"額度：10,000"_s}};
-    sheet.header = {{u"禮卷序號"_s, u"識別碼"_s, u"票卷價格"_s, u"列印時間"_s, u"列印人員"_s},
-                    {u"合計"_s, {}, u"1,234"_s, {}, {}}};
+    sheet.header = {{u"禮卷序號"_s, u"識別碼"_s, u"票卷價格"_s, u"列印時間"_s, u"列印人員"_s,
+                     u"信託保證期間起"_s},
+                    {u"合計"_s, {}, u"1,234"_s, {}, {}, {}}};
     sheet.table = &table;
     return sheet;
 }
@@ -101,9 +103,9 @@ TEST(ExcelExport, WritesTypedValuesTitlesBordersAndPageSetUp) {
     const QString styles = Unzipped(*path, u"xl/styles.xml"_s);
     const QString book = Unzipped(*path, u"xl/workbook.xml"_s);
 
-    // Titles merged across the five columns; the report's own line in row 3.
-    EXPECT_TRUE(sheet.contains(u"<mergeCell ref=\"A1:E1\"/>"_s));
-    EXPECT_TRUE(sheet.contains(u"<mergeCell ref=\"A2:E2\"/>"_s));
+    // Titles merged across the six columns; the report's own line in row 3.
+    EXPECT_TRUE(sheet.contains(u"<mergeCell ref=\"A1:F1\"/>"_s));
+    EXPECT_TRUE(sheet.contains(u"<mergeCell ref=\"A2:F2\"/>"_s));
     EXPECT_TRUE(CellXml(sheet, u"A1"_s).contains(u"禮卷列印明細表"_s));
     EXPECT_TRUE(
         CellXml(sheet, u"A2"_s).contains(u"發行機構：甲銀行　列印時間：2024/03/05 09:15:00"_s));
@@ -122,6 +124,7 @@ TEST(ExcelExport, WritesTypedValuesTitlesBordersAndPageSetUp) {
         {u"C9"_s, u"<v>1000</v>"_s, u"###,##0"_s},
         {u"D9"_s, u"<v>45356.6041666"_s, u"yyyy/mm/dd hh:mm:ss"_s},
         {u"B10"_s, u"<v>1234567890123</v>"_s, u"0000000000000"_s},
+        {u"F9"_s, u"<v>45352</v>"_s, u"yyyy/mm/dd"_s},
         // The totals figure in the header band is a number too.
         {u"C8"_s, u"<v>1234</v>"_s, u"###,##0"_s},
     };
@@ -146,7 +149,7 @@ TEST(ExcelExport, WritesTypedValuesTitlesBordersAndPageSetUp) {
     EXPECT_TRUE(styles.contains(u"horizontal=\"right\""_s));
     EXPECT_TRUE(styles.contains(u"<name val=\"Arial\"/>"_s));
 
-    // Page: 5 fitted columns well under 550 points: portrait, 100 %, A4, margins 0.
+    // Page: 6 fitted columns well under 550 points: portrait, 100 %, A4, margins 0.
     EXPECT_TRUE(sheet.contains(u"<printOptions horizontalCentered=\"1\"/>"_s));
     EXPECT_TRUE(sheet.contains(
         u"<pageMargins left=\"0\" right=\"0\" top=\"0\" bottom=\"0\" header=\"0.01\" footer=\"0.01\"/>"_s))
@@ -173,7 +176,8 @@ TEST(ExcelExport, WritesTypedValuesTitlesBordersAndPageSetUp) {
     QFile csv(out.filePath(QFileInfo(*path).completeBaseName() + u".csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString shown = QString::fromUtf8(csv.readAll());
-    EXPECT_TRUE(shown.contains(u"0000000042,0000000000042,\"1,000\",2024/03/05 14:30:00,王小明"_s))
+    EXPECT_TRUE(shown.contains(
+        u"0000000042,0000000000042,\"1,000\",2024/03/05 14:30:00,王小明,2024/03/01"_s))
         << shown.toStdString();
 }
 
