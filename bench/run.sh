@@ -94,3 +94,6 @@ PY
 
 echo "== print run: cost per voucher of 1,000 vouchers, whole runs and their pieces"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_print_run"
+
+echo "== spreadsheet export of 100,000 rows, against libxlsxwriter alone writing the same cells"
+"$BUILD/bench/bench_excel_export"

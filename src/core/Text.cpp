@@ -26,4 +26,8 @@ QDate DateFromText(const QString& text) {
     return QDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
 }
 
+QString TimeText(const QDateTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
 }  // namespace quorvane

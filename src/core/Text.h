@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace quorvane {
@@ -13,5 +14,8 @@ QString TrimSpaces(const QString& text);
 // two digits, separated by "/", "-" or "." (the same separator twice), e.g. "2024/03/05",
 // "2024/3/5", "2024-3-5". An invalid date for any other text or a day that does not exist.
 QDate DateFromText(const QString& text);
+
+// A time as the screens and grids show it: "yyyy/MM/dd HH:mm:ss"; empty for no time.
+QString TimeText(const QDateTime& time);
 
 }  // namespace quorvane

@@ -1,6 +1,5 @@
 #include "ui/FormWidgets.h"
 
-#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,10 +66,6 @@ OutcomeMarks::OutcomeMarks(QWidget* parent, const QString& okName, const QString
 void OutcomeMarks::show(Mark mark) {
     ok_->setVisible(mark == Mark::Ok);
     refused_->setVisible(mark == Mark::Refused);
-}
-
-QString TimeText(const QDateTime& time) {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
 }
 
 }  // namespace quorvane

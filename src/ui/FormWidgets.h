@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/Text.h"  // TimeText, which the screens show times with
+
 #include <QString>
 #include <Qt>
 
-class QDateTime;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -46,8 +47,5 @@ private:
     QLabel* refused_;
     QHBoxLayout* layout_;
 };
-
-// A time as the screens and grids show it: "yyyy/MM/dd HH:mm:ss"; empty for no time.
-QString TimeText(const QDateTime& time);
 
 }  // namespace quorvane
