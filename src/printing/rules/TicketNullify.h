@@ -2,7 +2,7 @@
 
 #include "core/CurrentUser.h"
 #include "db/Database.h"
-#include "printing/rules/Serials.h"
+#include "db/Serials.h"
 
 #include <QString>
 

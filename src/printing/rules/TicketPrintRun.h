@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
-#include "printing/rules/Serials.h"
+#include "db/Serials.h"
 #include "printing/rules/VoucherSink.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "db/BusinessLookups.h"
 #include "db/FieldKind.h"
+#include "db/Serials.h"
 #include "db/TableReader.h"
-#include "printing/rules/Serials.h"
 #include "quota/rules/QuotaRules.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "printing/rules/Serials.h"
+#include "db/Serials.h"
 
 namespace quorvane {
 
