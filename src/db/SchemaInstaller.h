@@ -14,7 +14,10 @@ public:
     // 3: layout 0 prints its text turned with the voucher; installation settings (the trust
     // department's fax number).
     // 4: each printed voucher records its print job (spooler job id and printer or file).
-    static constexpr int kSchemaVersion = 4;
+    // 5: each printed voucher records the end its job came to; the issuer and print-task
+    // reports' views name their columns as the reports show them, and the print-task view
+    // counts each run's vouchers and those whose job did not complete.
+    static constexpr int kSchemaVersion = 5;
 
     // Throws Failure when the database already holds tables (unless `force`, which drops the
     // program's own objects first) or when a statement fails; nothing is left half-created.

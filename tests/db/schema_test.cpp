@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -223,7 +224,7 @@ TEST_P(SchemaTest, BalanceViewTakesNewestApprovalAndLiveVouchers) {
     EXPECT_EQ(count(QStringLiteral("v_BF_Customer_ApproveAmount_TicketPrint")), 3);
     // The issuer report carries the same balance.
     EXPECT_EQ(db().LookupInt64(Statement(
-                  QStringLiteral("SELECT AmountRemain FROM v_BF_Customer WHERE NoContract = ?"),
+                  QStringLiteral("SELECT \"剩餘額度\" FROM v_BF_Customer WHERE \"契約編號\" = ?"),
                   {QStringLiteral("K1")})),
               100000);
 }
@@ -236,11 +237,10 @@ TEST_P(SchemaTest, BalanceSumsDoNotOverflow32Bits) {
     const Balance b1 = balance(QStringLiteral("B1"));
     EXPECT_EQ(b1.printed.toLongLong(), 2200000000LL);
     EXPECT_EQ(b1.remain.toLongLong(), -200000000LL);
-    EXPECT_EQ(
-        db().LookupInt64(Statement(
-            QStringLiteral("SELECT AmountTicketPrint FROM v_BF_Customer WHERE NoContract = ?"),
-            {QStringLiteral("B1")})),
-        2200000000LL);
+    EXPECT_EQ(db().LookupInt64(Statement(
+                  QStringLiteral("SELECT \"已列印額度\" FROM v_BF_Customer WHERE \"契約編號\" = ?"),
+                  {QStringLiteral("B1")})),
+              2200000000LL);
 }
 
 TEST_P(SchemaTest, DeletingAnIssuerTakesItsApplicationsButNotItsSamples) {
@@ -412,8 +412,8 @@ TEST_P(SchemaTest, TimesKeepMillisecondsAndTasksAreNumberedByTheServer) {
              {sample, time});
     }
     const QList<QVariantList> tasks =
-        rows(db(), QStringLiteral("SELECT IdTicketTask, NoContract, NameCompany, TaskPrint, "
-                                  "TaskNullify, TaskComplete FROM v_ST_TicketTask"));
+        rows(db(), QStringLiteral("SELECT \"作業編號\", \"契約編號\", \"發行業者\", \"列印\", "
+                                  "\"作廢\", \"完成\" FROM v_ST_TicketTask"));
     ASSERT_EQ(tasks.size(), 3);
     for (int i = 1; i < tasks.size(); ++i) {
         EXPECT_GT(tasks[i][0].toLongLong(), tasks[i - 1][0].toLongLong());
@@ -599,14 +599,17 @@ TEST(SchemaParityTest, BothBackendsDefineTheSameObjectsAndColumns) {
         EXPECT_EQ(columnsOf(*postgres, object), columnsOf(*sqlite, object)) << object.toStdString();
     }
 
-    // The report views carry every column of the tables they report on.
-    for (const auto& [view, table] : {std::pair{"v_BF_Customer", "BF_Customer"},
-                                      std::pair{"v_ST_TicketTask", "ST_TicketTask"}}) {
-        const QStringList viewColumns = columnsOf(*sqlite, QString::fromUtf8(view));
-        for (const QString& column : columnsOf(*sqlite, QString::fromUtf8(table))) {
-            EXPECT_TRUE(viewColumns.contains(column)) << view << " lacks " << column.toStdString();
+    // The report views name every column as the reports show it, in Chinese; the issuer report
+    // has one for each issuer column and the three balances.
+    for (const char* view : {"v_BF_Customer", "v_ST_TicketTask"}) {
+        for (const QString& column : columnsOf(*sqlite, QString::fromUtf8(view))) {
+            EXPECT_TRUE(std::any_of(column.begin(), column.end(),
+                                    [](QChar c) { return c.unicode() >= 0x4E00; }))
+                << view << ": " << column.toStdString();
         }
     }
+    EXPECT_EQ(columnsOf(*sqlite, QStringLiteral("v_BF_Customer")).size(),
+              columnsOf(*sqlite, QStringLiteral("BF_Customer")).size() + 3);
     EXPECT_EQ(columnsOf(*sqlite, QStringLiteral("v_BF_Customer_ApproveAmount_TicketPrint")),
               (QStringList{QStringLiteral("nocontract"), QStringLiteral("namecompany"),
                            QStringLiteral("novat"), QStringLiteral("amountapprove"),

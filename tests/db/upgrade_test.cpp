@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -83,6 +84,32 @@ QStringList contentOf(Database& db, const QString& table, const QStringList& col
         content.append(row.join(QLatin1Char('|')));
     }
     return content;
+}
+
+// Every row of a view as it returns them, each value as text: a view whose columns are renamed
+// compares by position.
+QStringList viewRows(Database& db, const QString& view) {
+    UnitOfWork unit(db);
+    QSqlQuery query = db.Query(Statement(QStringLiteral("SELECT * FROM %1").arg(view)));
+    QStringList rows;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < query.record().count(); ++i) {
+            const QVariant value = query.value(i);
+            row.append(value.isNull() ? QStringLiteral("<NULL>") : value.toString());
+        }
+        rows.append(row.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+// The versions a database brought to this program's version has recorded.
+QStringList everyVersion() {
+    QStringList versions;
+    for (int version = 1; version <= SchemaInstaller::kSchemaVersion; ++version) {
+        versions.append(QString::number(version));
+    }
+    return versions;
 }
 
 QString failureText(const std::function<void()>& work) {
@@ -160,9 +187,9 @@ TEST_P(UpgradeTest, FromVersionOneKeepsEveryRowAndMatchesAFreshInstall) {
                                 QStringLiteral("ST_TicketTask"),
                                 QStringLiteral("OR_TicketPrint"),
                                 QStringLiteral("ST_TicketPrintTemplate"),
-                                QStringLiteral("VBA_MsoTextOrientation"),
-                                QStringLiteral("v_BF_Customer"),
-                                QStringLiteral("v_ST_TicketTask")};
+                                QStringLiteral("VBA_MsoTextOrientation")};
+    const QStringList issuerReport = viewRows(db(), QStringLiteral("v_BF_Customer"));
+    ASSERT_FALSE(issuerReport.isEmpty());
     QHash<QString, QStringList> columnsBefore;
     QHash<QString, QStringList> before;
     for (const QString& table : tables) {
@@ -179,12 +206,12 @@ TEST_P(UpgradeTest, FromVersionOneKeepsEveryRowAndMatchesAFreshInstall) {
 
     EXPECT_EQ(SchemaInstaller::InstalledVersion(db()), SchemaInstaller::kSchemaVersion);
     EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4")}));
+              everyVersion());
     for (const QString& table : tables) {
         EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
             << table.toStdString();
     }
+    EXPECT_EQ(viewRows(db(), QStringLiteral("v_BF_Customer")), issuerReport);
     // The accounts start unlocked, with no failures counted.
     EXPECT_EQ(
         contentOf(db(), QStringLiteral("BF_User"),
@@ -234,11 +261,10 @@ TEST_P(UpgradeTest, FromVersionTwoTurnsLayoutZeroUnlessChangedAndAddsTheFaxSetti
         "VALUES (1, 'txtTicketTitle', 0)")));
     ASSERT_EQ(SchemaInstaller::InstalledVersion(db()), 2);
 
-    const QStringList tables = {
-        QStringLiteral("BF_User"),          QStringLiteral("BF_Customer"),
-        QStringLiteral("OR_Account"),       QStringLiteral("OR_TicketForm"),
-        QStringLiteral("ST_TicketTask"),    QStringLiteral("OR_TicketPrint"),
-        QStringLiteral("SYS_LoginFailure"), QStringLiteral("v_BF_Customer")};
+    const QStringList tables = {QStringLiteral("BF_User"),         QStringLiteral("BF_Customer"),
+                                QStringLiteral("OR_Account"),      QStringLiteral("OR_TicketForm"),
+                                QStringLiteral("ST_TicketTask"),   QStringLiteral("OR_TicketPrint"),
+                                QStringLiteral("SYS_LoginFailure")};
     QHash<QString, QStringList> columnsBefore;
     QHash<QString, QStringList> before;
     for (const QString& table : tables) {
@@ -254,8 +280,7 @@ TEST_P(UpgradeTest, FromVersionTwoTurnsLayoutZeroUnlessChangedAndAddsTheFaxSetti
     EXPECT_EQ(SchemaInstaller::Upgrade(db()), 2);
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4")}));
+              everyVersion());
     for (const QString& table : tables) {
         EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
             << table.toStdString();
@@ -283,8 +308,7 @@ TEST_P(UpgradeTest, FromVersionThreePrintedVouchersGainTheirPrintJob) {
     fill();
     ASSERT_EQ(SchemaInstaller::InstalledVersion(db()), 3);
     const QStringList tables = {QStringLiteral("ST_TicketTask"), QStringLiteral("OR_TicketPrint"),
-                                QStringLiteral("OR_TicketForm"), QStringLiteral("SYS_Setting"),
-                                QStringLiteral("v_BF_Customer")};
+                                QStringLiteral("OR_TicketForm"), QStringLiteral("SYS_Setting")};
     QHash<QString, QStringList> columnsBefore;
     QHash<QString, QStringList> before;
     for (const QString& table : tables) {
@@ -296,8 +320,7 @@ TEST_P(UpgradeTest, FromVersionThreePrintedVouchersGainTheirPrintJob) {
     EXPECT_EQ(SchemaInstaller::Upgrade(db()), 3);
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4")}));
+              everyVersion());
     for (const QString& table : tables) {
         EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
             << table.toStdString();
@@ -322,6 +345,92 @@ TEST_P(UpgradeTest, FromVersionThreePrintedVouchersGainTheirPrintJob) {
                                                   "WHERE NoTicket = ?"),
                                    {1000000001000LL, 1001})),
         DatabaseFailure);
+}
+
+TEST_P(UpgradeTest, FromVersionFourVouchersKeepTheirEndOfJobAndTheReportViewsShowReadableNames) {
+    test::UpgradeToSchemaVersion2(db());
+    test::UpgradeToSchemaVersion3(db());
+    test::UpgradeToSchemaVersion4(db());
+    fill();
+    // The three vouchers were printed by the task row, as jobs 7 to 9 of the voucher printer.
+    db().ConnExecute(Statement(QStringLiteral(
+        "UPDATE OR_TicketPrint SET IdTicketTask = (SELECT MAX(IdTicketTask) FROM ST_TicketTask), "
+        "IdPrintJob = NoTicket - 993, NamePrinterJob = 'Voucher'")));
+    db().ConnExecute(Statement(QStringLiteral(
+        "INSERT INTO ST_TicketTask (IdUser, NoTicketForm) VALUES ('CLERK', 'K1-001')")));
+    ASSERT_EQ(SchemaInstaller::InstalledVersion(db()), 4);
+    const QStringList tables = {QStringLiteral("BF_Customer"), QStringLiteral("OR_TicketForm"),
+                                QStringLiteral("ST_TicketTask"), QStringLiteral("OR_TicketPrint"),
+                                QStringLiteral("SYS_Setting")};
+    QHash<QString, QStringList> columnsBefore;
+    QHash<QString, QStringList> before;
+    for (const QString& table : tables) {
+        columnsBefore[table] = columnsOf(db(), table);
+        before[table] = contentOf(db(), table, columnsBefore[table]);
+        ASSERT_FALSE(before[table].isEmpty()) << table.toStdString();
+    }
+    const QStringList issuerReport = viewRows(db(), QStringLiteral("v_BF_Customer"));
+
+    EXPECT_EQ(SchemaInstaller::Upgrade(db()), 4);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(contentOf(db(), QStringLiteral("SYS_SchemaVersion"), {QStringLiteral("Version")}),
+              everyVersion());
+    for (const QString& table : tables) {
+        EXPECT_EQ(contentOf(db(), table, columnsBefore[table]), before[table])
+            << table.toStdString();
+    }
+    expectMatchesAFreshInstall();
+
+    // The issuer report keeps its rows and columns, now named as the report shows them.
+    EXPECT_EQ(viewRows(db(), QStringLiteral("v_BF_Customer")), issuerReport);
+    EXPECT_EQ(columnsOf(db(), QStringLiteral("v_BF_Customer")),
+              (QStringList{QStringLiteral("契約編號"),     QStringLiteral("發行業者"),
+                           QStringLiteral("統一編號"),     QStringLiteral("負責人"),
+                           QStringLiteral("公司電話"),     QStringLiteral("公司地址"),
+                           QStringLiteral("簽約日期"),     QStringLiteral("聯絡人"),
+                           QStringLiteral("聯絡電話"),     QStringLiteral("傳真"),
+                           QStringLiteral("電子郵件"),     QStringLiteral("聯絡地址"),
+                           QStringLiteral("備註"),         QStringLiteral("網址"),
+                           QStringLiteral("已核定額度"),   QStringLiteral("已列印額度"),
+                           QStringLiteral("剩餘額度"),     QStringLiteral("建檔人員"),
+                           QStringLiteral("建檔時間"),     QStringLiteral("首次修改人員"),
+                           QStringLiteral("首次修改時間"), QStringLiteral("最後修改人員"),
+                           QStringLiteral("最後修改時間")}));
+
+    // Vouchers printed before know no end of their job; the print run's follow-up records one,
+    // and only the ends it knows.
+    const QStringList stateColumns = {QStringLiteral("NoTicket"), QStringLiteral("StatePrintJob")};
+    EXPECT_EQ(contentOf(db(), QStringLiteral("OR_TicketPrint"), stateColumns),
+              (QStringList{QStringLiteral("1000|<NULL>"), QStringLiteral("1001|<NULL>"),
+                           QStringLiteral("1002|<NULL>")}));
+    const Statement state(
+        QStringLiteral("UPDATE OR_TicketPrint SET StatePrintJob = ? WHERE NoTicket = ?"));
+    for (const auto& [serial, end] : {std::pair{1000, "completed"}, std::pair{1001, "aborted"}}) {
+        db().ConnExecute(Statement(state.sql, {QString::fromLatin1(end), serial}));
+    }
+    EXPECT_THROW(db().ConnExecute(Statement(state.sql, {QStringLiteral("printed"), 1002})),
+                 DatabaseFailure);
+
+    // The print-task report: each run by number with its vouchers and those whose job did not
+    // complete (a job never followed is not counted as either).
+    EXPECT_EQ(
+        columnsOf(db(), QStringLiteral("v_ST_TicketTask")),
+        (QStringList{QStringLiteral("作業編號"),       QStringLiteral("列印人員"),
+                     QStringLiteral("作業系統使用者"), QStringLiteral("開始時間"),
+                     QStringLiteral("結束時間"),       QStringLiteral("票樣編號"),
+                     QStringLiteral("契約編號"),       QStringLiteral("發行業者"),
+                     QStringLiteral("起始流水號"),     QStringLiteral("預定終止流水號"),
+                     QStringLiteral("實際終止流水號"), QStringLiteral("列印"),
+                     QStringLiteral("儲存"),           QStringLiteral("作廢"),
+                     QStringLiteral("完成"),           QStringLiteral("電腦名稱"),
+                     QStringLiteral("ip位址"),         QStringLiteral("印表機"),
+                     QStringLiteral("列印張數"),       QStringLiteral("未完成列印工作張數")}));
+    EXPECT_EQ(contentOf(db(), QStringLiteral("v_ST_TicketTask"),
+                        {QStringLiteral("\"作業編號\""), QStringLiteral("\"契約編號\""),
+                         QStringLiteral("\"發行業者\""), QStringLiteral("\"列印張數\""),
+                         QStringLiteral("\"未完成列印工作張數\"")}),
+              (QStringList{QStringLiteral("1|K1|甲公司 O'Brien|3|1"),
+                           QStringLiteral("2|K1|甲公司 O'Brien|0|0")}));
 }
 
 TEST_P(UpgradeTest, ACurrentDatabaseIsLeftAsItIs) {

@@ -133,6 +133,10 @@ void UpgradeToSchemaVersion3(Database& db) {
     runScript(db, QStringLiteral(QUORVANE_SCHEMA_DIR "/upgrade-3.%1.sql"), 3);
 }
 
+void UpgradeToSchemaVersion4(Database& db) {
+    runScript(db, QStringLiteral(QUORVANE_SCHEMA_DIR "/upgrade-4.%1.sql"), 4);
+}
+
 void BackendTest::SetUp() {
     scratch_ = std::make_unique<ScratchDatabase>(GetParam());
     db_ = scratch_->connect();

@@ -79,6 +79,10 @@ void UpgradeToSchemaVersion2(Database& db);
 // alone (src/db/schema/upgrade-3.*.sql): the database a version-4 upgrade starts from.
 void UpgradeToSchemaVersion3(Database& db);
 
+// Brings a database of version 3 (as built above) to version 4 with the released upgrade script
+// alone (src/db/schema/upgrade-4.*.sql): the database a version-5 upgrade starts from.
+void UpgradeToSchemaVersion4(Database& db);
+
 }  // namespace quorvane::test
 
 #define QUORVANE_INSTANTIATE_BACKENDS(Fixture)                                                   \

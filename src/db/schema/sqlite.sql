@@ -173,6 +173,12 @@ CREATE TABLE OR_TicketPrint (
     -- a PDF proof) and the printer queue or file it went to.
     IdPrintJob     INTEGER,
     NamePrinterJob VARCHAR(255),
+    -- The end the job came to as the print run's follow-up found it: 'completed', 'aborted'
+    -- (the printer or its filters failed it), 'cancelled', 'unfinished' (still pending, held,
+    -- processing or stopped when the follow-up ended) or 'unknown' (the scheduler no longer
+    -- had it); NULL when the voucher was not spooled or was printed before jobs were followed.
+    StatePrintJob  VARCHAR(16)  CHECK (StatePrintJob IN ('completed', 'aborted', 'cancelled',
+                                                         'unfinished', 'unknown')),
     CONSTRAINT PK_OR_TicketPrint PRIMARY KEY (NoTicket),
     CONSTRAINT FK_OR_TicketPrint_TicketForm FOREIGN KEY (NoTicketForm)
         REFERENCES OR_TicketForm (NoTicketForm),
@@ -259,59 +265,70 @@ LEFT JOIN (SELECT f.NoContract AS NoContract,
            GROUP BY f.NoContract) p
        ON p.NoContract = c.NoContract;
 
--- The issuer report: every issuer column with its quota balance.
+-- The issuer report: every issuer column with its quota balance, under the names the report
+-- shows as its captions.
 CREATE VIEW v_BF_Customer AS
-SELECT c.NoContract AS NoContract,
-       c.NameCompany AS NameCompany,
-       c.NoVAT AS NoVAT,
-       c.NameCEO AS NameCEO,
-       c.TelCompany AS TelCompany,
-       c.AddressCompany AS AddressCompany,
-       c.DateContract AS DateContract,
-       c.NameContact AS NameContact,
-       c.TelContact AS TelContact,
-       c.TelFax AS TelFax,
-       c.AddressEmail AS AddressEmail,
-       c.AddressContact AS AddressContact,
-       c.Note AS Note,
-       c.AddressWeb AS AddressWeb,
-       b.AmountApprove AS AmountApprove,
-       b.AmountTicketPrint AS AmountTicketPrint,
-       b.AmountRemain AS AmountRemain,
-       c.IdUserAddNew AS IdUserAddNew,
-       c.TimeAddNew AS TimeAddNew,
-       c.IdUserModifyFirst AS IdUserModifyFirst,
-       c.TimeModifyFirst AS TimeModifyFirst,
-       c.IdUserModifyLast AS IdUserModifyLast,
-       c.TimeModifyLast AS TimeModifyLast
+SELECT c.NoContract AS "契約編號",
+       c.NameCompany AS "發行業者",
+       c.NoVAT AS "統一編號",
+       c.NameCEO AS "負責人",
+       c.TelCompany AS "公司電話",
+       c.AddressCompany AS "公司地址",
+       c.DateContract AS "簽約日期",
+       c.NameContact AS "聯絡人",
+       c.TelContact AS "聯絡電話",
+       c.TelFax AS "傳真",
+       c.AddressEmail AS "電子郵件",
+       c.AddressContact AS "聯絡地址",
+       c.Note AS "備註",
+       c.AddressWeb AS "網址",
+       b.AmountApprove AS "已核定額度",
+       b.AmountTicketPrint AS "已列印額度",
+       b.AmountRemain AS "剩餘額度",
+       c.IdUserAddNew AS "建檔人員",
+       c.TimeAddNew AS "建檔時間",
+       c.IdUserModifyFirst AS "首次修改人員",
+       c.TimeModifyFirst AS "首次修改時間",
+       c.IdUserModifyLast AS "最後修改人員",
+       c.TimeModifyLast AS "最後修改時間"
 FROM BF_Customer c
 LEFT JOIN v_BF_Customer_ApproveAmount_TicketPrint b ON b.NoContract = c.NoContract
 ORDER BY c.NoContract;
 
--- The print-task audit report: every print run with the sample's issuer.
+-- The print-task audit report: every print run, by task number, with the sample's issuer, under
+-- the names the report shows as its captions; with the vouchers the run recorded and those of
+-- them whose spooler job, as the run's follow-up found it, did not complete.
 CREATE VIEW v_ST_TicketTask AS
-SELECT t.IdTicketTask AS IdTicketTask,
-       t.IdUser AS IdUser,
-       t.IdUserOS AS IdUserOS,
-       t.TimeTaskStart AS TimeTaskStart,
-       t.TimeTaskEnd AS TimeTaskEnd,
-       t.NoTicketForm AS NoTicketForm,
-       f.NoContract AS NoContract,
-       c.NameCompany AS NameCompany,
-       t.NoTicketBeginning AS NoTicketBeginning,
-       t.NoTicketEndOriginal AS NoTicketEndOriginal,
-       t.NoTicketEndActual AS NoTicketEndActual,
-       t.TaskPrint AS TaskPrint,
-       t.TaskSave AS TaskSave,
-       t.TaskNullify AS TaskNullify,
-       t.TaskComplete AS TaskComplete,
-       t.NameClientName AS NameClientName,
-       t.NameClientIP AS NameClientIP,
-       t.NamePrinterDevice AS NamePrinterDevice,
-       t.NamePrinterPort AS NamePrinterPort
+SELECT t.IdTicketTask AS "作業編號",
+       t.IdUser AS "列印人員",
+       t.IdUserOS AS "作業系統使用者",
+       t.TimeTaskStart AS "開始時間",
+       t.TimeTaskEnd AS "結束時間",
+       t.NoTicketForm AS "票樣編號",
+       f.NoContract AS "契約編號",
+       c.NameCompany AS "發行業者",
+       t.NoTicketBeginning AS "起始流水號",
+       t.NoTicketEndOriginal AS "預定終止流水號",
+       t.NoTicketEndActual AS "實際終止流水號",
+       t.TaskPrint AS "列印",
+       t.TaskSave AS "儲存",
+       t.TaskNullify AS "作廢",
+       t.TaskComplete AS "完成",
+       t.NameClientName AS "電腦名稱",
+       t.NameClientIP AS "IP位址",
+       t.NamePrinterDevice AS "印表機",
+       COALESCE(p.Printed, 0) AS "列印張數",
+       COALESCE(p.NotCompleted, 0) AS "未完成列印工作張數"
 FROM ST_TicketTask t
 LEFT JOIN OR_TicketForm f ON f.NoTicketForm = t.NoTicketForm
 LEFT JOIN BF_Customer c ON c.NoContract = f.NoContract
+LEFT JOIN (SELECT v.IdTicketTask AS IdTicketTask,
+                  COUNT(*) AS Printed,
+                  SUM(CASE WHEN v.StatePrintJob <> 'completed' THEN 1 ELSE 0 END) AS NotCompleted
+           FROM OR_TicketPrint v
+           WHERE v.IdTicketTask IS NOT NULL
+           GROUP BY v.IdTicketTask) p
+       ON p.IdTicketTask = t.IdTicketTask
 ORDER BY t.IdTicketTask;
 
 -- Installation data: text directions.

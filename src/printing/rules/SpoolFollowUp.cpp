@@ -70,6 +70,21 @@ std::vector<UncompletedJob> uncompleted(std::vector<FollowedJob> jobs, bool with
     return result;
 }
 
+// A job's end as the voucher's row records it.
+QString endCode(UncompletedJob::End end) {
+    switch (end) {
+        case UncompletedJob::End::Aborted:
+            return QStringLiteral("aborted");
+        case UncompletedJob::End::Cancelled:
+            return QStringLiteral("cancelled");
+        case UncompletedJob::End::NotCompleted:
+            return QStringLiteral("unfinished");
+        case UncompletedJob::End::Unknown:
+            break;
+    }
+    return QStringLiteral("unknown");
+}
+
 QString endText(UncompletedJob::End end) {
     switch (end) {
         case UncompletedJob::End::Aborted:
@@ -111,6 +126,27 @@ std::vector<UncompletedJob> FollowPrintJobs(const std::vector<PrintedVoucher>& p
         std::this_thread::sleep_for(kPollInterval);
     }
     return uncompleted(std::move(jobs), true);
+}
+
+void RecordPrintJobEnds(Database& db, const std::vector<PrintedVoucher>& printed,
+                        const std::vector<UncompletedJob>& uncompleted) {
+    std::map<qint64, UncompletedJob::End> ends;
+    for (const UncompletedJob& job : uncompleted) {
+        ends.emplace(job.serial, job.end);
+    }
+    Transaction transaction(db);
+    for (const PrintedVoucher& voucher : printed) {
+        if (voucher.receipt.jobId == 0) {
+            continue;
+        }
+        const auto found = ends.find(voucher.serial);
+        const QString code =
+            found != ends.end() ? endCode(found->second) : QStringLiteral("completed");
+        db.ConnExecute(Statement(
+            QStringLiteral("UPDATE OR_TicketPrint SET StatePrintJob = ? WHERE (NoTicket = ?)"),
+            {code, voucher.serial}));
+    }
+    transaction.commit();
 }
 
 QString UncompletedJobsText(const std::vector<UncompletedJob>& jobs) {

@@ -36,6 +36,15 @@ inline constexpr std::chrono::milliseconds kJobFollowUpWait = std::chrono::secon
 std::vector<UncompletedJob> FollowPrintJobs(const std::vector<PrintedVoucher>& printed,
                                             std::chrono::milliseconds wait = kJobFollowUpWait);
 
+// Records in the row of each voucher of a run that went to the spooler (a job id) the end its
+// job came to, as the run's follow-up found it (OR_TicketPrint.StatePrintJob): 'aborted',
+// 'cancelled', 'unfinished' (still pending, held, processing or stopped) or 'unknown' (the
+// scheduler no longer had the job) for the vouchers among `uncompleted`, 'completed' for the
+// others. Vouchers without a job keep NULL. One statement per voucher, all in one transaction:
+// every row or none. Raises DatabaseFailure.
+void RecordPrintJobEnds(Database& db, const std::vector<PrintedVoucher>& printed,
+                        const std::vector<UncompletedJob>& uncompleted);
+
 // What the print run's closing box appends about these vouchers: CR LF CR LF, a heading saying
 // what to do, and one line per voucher with its serial, its job ("queue-id", as lp names jobs)
 // and what became of the job. Empty when the list is empty.

@@ -602,6 +602,9 @@ void frmOR_TicketPrint::subFormPrintTicket() {
         if (procedure.step([&] { uncompleted = FollowPrintJobs(outcome.printed); }) ==
             StepOutcome::Done) {
             outcome.closing.text += UncompletedJobsText(uncompleted);
+            // Each voucher keeps the end its job came to, for the print-task report.
+            static_cast<void>(
+                procedure.step([&] { RecordPrintJobEnds(db(), outcome.printed, uncompleted); }));
         }
         wait_ = nullptr;
     }

@@ -63,6 +63,21 @@ protected:
         return jobs;
     }
 
+    // The end of each voucher's job as its row records it ("<NULL>" for none), by serial.
+    std::map<qint64, QString> RecordedEnds(qint64 first, qint64 last) {
+        std::map<qint64, QString> ends;
+        UnitOfWork unit(db());
+        QSqlQuery query =
+            db().Query(Statement(u"SELECT NoTicket, StatePrintJob FROM OR_TicketPrint "
+                                 u"WHERE NoTicket BETWEEN ? AND ?"_s,
+                                 {first, last}));
+        while (query.next()) {
+            ends[query.value(0).toLongLong()] =
+                query.value(1).isNull() ? u"<NULL>"_s : query.value(1).toString();
+        }
+        return ends;
+    }
+
     TestCups cups_;
     QTemporaryDir folder_;
     QString templatePath_;
@@ -86,7 +101,12 @@ TEST_P(PrintRunCupsTest, EachVoucherIsItsOwnCompletedJobRecordedInItsRow) {
     }
     EXPECT_EQ(ids.size(), 6u) << "vouchers share a job";
 
-    EXPECT_TRUE(FollowPrintJobs(outcome.printed).empty());
+    const std::vector<UncompletedJob> followed = FollowPrintJobs(outcome.printed);
+    EXPECT_TRUE(followed.empty());
+    RecordPrintJobEnds(db(), outcome.printed, followed);
+    for (const auto& [serial, end] : RecordedEnds(501, 506)) {
+        EXPECT_EQ(end, u"completed"_s) << serial;
+    }
     EXPECT_TRUE(UncompletedVoucherJobs(db(), sample_, kWorkstation).empty());
 }
 
@@ -111,6 +131,24 @@ TEST_P(PrintRunCupsTest, VouchersWhoseJobsAbortAreNamedAfterTheRunAndFoundAgainL
                         .arg(recorded.at(serial).jobId);
     }
     EXPECT_EQ(UncompletedJobsText(followed), expected);
+
+    // Each voucher's row keeps the end its job came to, and the print-task report counts them
+    // for the run; a voucher that went to no spooler (a PDF proof) and those of a run whose
+    // jobs were not followed keep none.
+    std::vector<PrintedVoucher> printed = outcome.printed;
+    printed.push_back(PrintedVoucher{601, 0, PrintReceipt{0, folder_.filePath(u"601.pdf"_s)}});
+    RecordPrintJobEnds(db(), printed, followed);
+    EXPECT_EQ(RecordedEnds(601, 605), (std::map<qint64, QString>{{601, u"<NULL>"_s},
+                                                                 {602, u"<NULL>"_s},
+                                                                 {603, u"aborted"_s},
+                                                                 {604, u"aborted"_s},
+                                                                 {605, u"aborted"_s}}));
+    EXPECT_EQ(db().LookupText(
+                  Statement(u"SELECT CAST(\"列印張數\" AS VARCHAR(10)) || '/' || "
+                            u"CAST(\"未完成列印工作張數\" AS VARCHAR(10)) FROM v_ST_TicketTask "
+                            u"WHERE \"作業編號\" = ?"_s,
+                            {outcome.idTicketTask})),
+              u"3/3"_s);
 
     // Later, from the stored job ids: a nullified voucher and one printed on another
     // workstation (whose job ids are another scheduler's) are left out.
