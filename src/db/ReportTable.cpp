@@ -281,6 +281,19 @@ void ReportTable::append(int column, const QVariant& value) {
             break;
         case CellType::Date:
         case CellType::Time: {
+            if (described.type == CellType::Date && value.typeId() == QMetaType::QString) {
+                // A day kept as the text a clerk typed ("2024/03/05"); no text is no day.
+                const QString typed = value.toString().trimmed();
+                if (typed.isEmpty()) {
+                    cells.numbers.push_back(kNull);
+                    return;
+                }
+                const QDate day = DateFromText(typed);
+                if (day.isValid()) {
+                    cells.numbers.push_back(encodeTime(day.startOfDay()));
+                    return;
+                }
+            }
             const QDateTime time = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
                                                                       : Dialect::readTime(value);
             if (!time.isValid()) {

@@ -106,7 +106,8 @@ public:
     const ReportColumn& column(int column) const { return columns_.at(column); }
 
     // Appends one row; missing values are NULL, values beyond the columns are dropped. Each
-    // value is converted to its column's type: NULL stays NULL, a value that is not of the
+    // value is converted to its column's type: NULL stays NULL, a date column also takes a day
+    // kept as typed text ("2024/03/05", the empty text for none), a value that is not of the
     // type raises a Failure naming the column and the value.
     void appendRow(const QVariantList& values);
 

@@ -14,6 +14,7 @@
 #include <QMetaType>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTime>
@@ -504,6 +505,9 @@ ReportGrid::ReportGrid(QWidget* parent)
             [this](const QModelIndex& topLeft, const QModelIndex&) {
                 if (topLeft.row() < model_->pinnedRowCount()) {
                     header_->viewport()->update();
+                    if (frozenHeader_ != nullptr) {
+                        frozenHeader_->viewport()->update();
+                    }
                 }
             });
     modelWasReset();
@@ -549,6 +553,115 @@ void ReportGrid::modelWasReset() {
     hiddenRows_ = pinned;
     header_->setPinnedBand(pinned, verticalHeader()->defaultSectionSize());
     updateGeometries();
+}
+
+void ReportGrid::setFrozenColumns(int count) {
+    frozenColumns_ = qMax(0, count);
+    if (frozenColumns_ > 0 && frozen_ == nullptr) {
+        frozen_ = new QTableView(this);
+        frozenHeader_ = new ReportGridHeader(frozen_);
+        frozen_->setHorizontalHeader(frozenHeader_);
+        frozen_->setModel(model_);
+        frozen_->setSelectionModel(selectionModel());
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setWordWrap(false);
+        frozen_->setTextElideMode(Qt::ElideRight);
+        frozen_->setFrameShape(QFrame::NoFrame);
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        QHeaderView* rowsHeader = frozen_->verticalHeader();
+        rowsHeader->hide();
+        rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+        rowsHeader->setMinimumSectionSize(1);
+        frozenHeader_->viewport()->installEventFilter(this);
+        viewport()->stackUnder(frozen_);
+        // Both views scroll up and down together, pixel by pixel.
+        connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        // A frozen column keeps one width in both, whichever header it is resized in.
+        connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (column < frozenColumns_) {
+                frozenHeader_->resizeSection(column, size);
+                updateGeometries();
+            }
+        });
+        connect(frozenHeader_, &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) { header_->resizeSection(column, size); });
+        // After the frozen view has taken a new fill itself.
+        connect(model_, &QAbstractItemModel::modelReset, this, &ReportGrid::followFrozen);
+    }
+    const auto mode =
+        frozenColumns_ > 0 ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem;
+    setHorizontalScrollMode(mode);
+    setVerticalScrollMode(mode);
+    followFrozen();
+}
+
+void ReportGrid::followFrozen() {
+    if (frozen_ == nullptr) {
+        return;
+    }
+    frozen_->setSelectionBehavior(selectionBehavior());
+    frozen_->setSelectionMode(selectionMode());
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        frozen_->setColumnHidden(column, column >= frozenColumns_);
+        if (column < frozenColumns_) {
+            frozenHeader_->resizeSection(column, header_->sectionSize(column));
+        }
+    }
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    const int pinned = model_->pinnedRowCount();
+    const int rows = qMin(model_->rowCount(), qMax(pinned, frozenHiddenRows_));
+    for (int row = 0; row < rows; ++row) {
+        frozen_->setRowHidden(row, row < pinned);
+    }
+    frozenHiddenRows_ = pinned;
+    frozenHeader_->setPinnedBand(pinned, rowHeight);
+    updateGeometries();
+}
+
+int ReportGrid::frozenWidth() const {
+    int width = 0;
+    for (int column = 0; column < frozenColumns_ && column < model_->columnCount(); ++column) {
+        if (!header_->isSectionHidden(column)) {
+            width += header_->sectionSize(column);
+        }
+    }
+    return width;
+}
+
+void ReportGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (frozen_ == nullptr) {
+        return;
+    }
+    const int width = frozenWidth();
+    frozen_->setVisible(width > 0);
+    const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    frozen_->setGeometry(left, frameWidth(), width, viewport()->height() + header_->height());
+}
+
+void ReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (frozenColumns_ == 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() < frozenColumns_) {
+        // A frozen cell is in view whatever the grid shows sideways: only the rows scroll.
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    const int covered = frozenWidth() - visualRect(index).left();
+    if (covered > 0) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
+    }
 }
 
 void ReportGrid::setColumnWidthTwips(int column, int twips) {
@@ -603,21 +716,42 @@ QStringList ReportGrid::captions() const {
 }
 
 bool ReportGrid::eventFilter(QObject* watched, QEvent* event) {
+    ReportGridHeader* header = nullptr;
     if (watched == header_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            pressOnBorder_ = header_->isOnSectionBorder(mouse->position().toPoint().x());
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            // A release that ends a column resize is no click on a caption.
-            const bool resized = pressOnBorder_;
-            pressOnBorder_ = false;
-            if (!resized) {
-                GridMouseUP(this, mouse->button(), mouse->modifiers(), mouse->position().toPoint());
-            }
-        }
+        header = header_;
+    } else if (frozenHeader_ != nullptr && watched == frozenHeader_->viewport()) {
+        header = frozenHeader_;
+    }
+    if (header != nullptr && (event->type() == QEvent::MouseButtonPress ||
+                              event->type() == QEvent::MouseButtonRelease)) {
+        headerMouse(header, static_cast<QMouseEvent*>(event),
+                    event->type() == QEvent::MouseButtonPress);
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void ReportGrid::headerMouse(ReportGridHeader* header, const QMouseEvent* mouse, bool press) {
+    QPoint position = mouse->position().toPoint();
+    if (press) {
+        pressOnBorder_ = header->isOnSectionBorder(position.x());
+        return;
+    }
+    // A release that ends a column resize is no click on a caption.
+    const bool resized = pressOnBorder_;
+    pressOnBorder_ = false;
+    if (resized) {
+        return;
+    }
+    if (header == frozenHeader_) {
+        // The same point of the caption as the grid's own header places it.
+        const int column = frozenHeader_->logicalIndexAt(position.x());
+        if (column < 0) {
+            return;
+        }
+        position.rx() += header_->sectionViewportPosition(column) -
+                         frozenHeader_->sectionViewportPosition(column);
+    }
+    GridMouseUP(this, mouse->button(), mouse->modifiers(), position);
 }
 
 bool GridMouseUP(ReportGrid* grid, Qt::MouseButton button, Qt::KeyboardModifiers shift,

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class QMouseEvent;
+
 namespace quorvane {
 
 // A caption without the trailing sort arrow it may carry.
@@ -142,6 +144,15 @@ public:
     int pinnedRowCount() const;
     void setPinnedText(int pinnedRow, int column, const QString& text);
 
+    // Keeps the first `count` columns in view when the grid scrolls sideways (0: none, as a new
+    // grid has it): a second view of the same rows, sharing the selection and scrolling up and
+    // down with the grid, shows them over its left edge, with their captions and pinned rows.
+    // A caption click there sorts as one on the grid does. It stays through later fills.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return frozenColumns_; }
+    // The view that shows the frozen columns; null until columns are frozen.
+    QTableView* frozenView() const { return frozen_; }
+
     // Column widths in twips, at the screen's logical DPI.
     void setColumnWidthTwips(int column, int twips);
     int columnWidthTwips(int column) const;
@@ -159,14 +170,28 @@ public:
     // The captions without the sort arrow.
     QStringList captions() const;
 
+    // Keeps a cell out from under the frozen columns when it is scrolled to.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void modelWasReset();
+    // The frozen view as the grid now is: its columns, widths, rows and place.
+    void followFrozen();
+    int frozenWidth() const;
+    // A press or release on a header's viewport: a release that ends no resize is a click.
+    void headerMouse(ReportGridHeader* header, const QMouseEvent* mouse, bool press);
 
     ReportGridModel* model_;
     ReportGridHeader* header_;
+    QTableView* frozen_ = nullptr;
+    ReportGridHeader* frozenHeader_ = nullptr;
+    int frozenColumns_ = 0;
+    // Rows of the frozen view hidden because they are pinned.
+    int frozenHiddenRows_ = 0;
     // Rows of the table hidden because they are pinned.
     int hiddenRows_ = 0;
     // A press on a section border: its release ends a resize, not a click.

@@ -6,11 +6,13 @@
 #include "ui/Twips.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLoggingCategory>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -441,6 +443,74 @@ TEST_F(GridTest, TotalsRowStaysOnTopThroughSorts) {
     EXPECT_NE(header()->grab(band).toImage(), before);
 }
 
+TEST_F(GridTest, AFrozenColumnStaysInViewSidewaysAndSortsFromItsCaption) {
+    // Twelve wide columns, far wider than the grid, and forty rows under a totals row.
+    QStringList captions;
+    for (int c = 0; c < 12; ++c) {
+        captions << u"欄%1"_s.arg(c);
+    }
+    std::vector<QStringList> rows;
+    for (int r = 0; r < 40; ++r) {
+        QStringList row{QString::number(40 - r)};
+        for (int c = 1; c < 12; ++c) {
+            row << u"r%1c%2"_s.arg(r).arg(c);
+        }
+        rows.push_back(row);
+    }
+    grid_->setPinnedRowCount(1);
+    grid_->setFrozenColumns(1);
+    grid_->setTable(MakeTable(captions, rows));
+    for (int c = 0; c < 12; ++c) {
+        grid_->setColumnWidthTwips(c, 1500);
+    }
+    grid_->setPinnedText(0, 0, u"40"_s);
+    QTableView* frozen = grid_->frozenView();
+    ASSERT_NE(frozen, nullptr);
+    QHeaderView* frozenHeader = frozen->horizontalHeader();
+
+    // Only the first column, as wide as the grid's, over the grid's left edge; the totals row is
+    // in its header band, not among its rows.
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_FALSE(frozen->isColumnHidden(0));
+    for (int c = 1; c < 12; ++c) {
+        EXPECT_TRUE(frozen->isColumnHidden(c)) << c;
+    }
+    EXPECT_EQ(frozen->width(), grid_->columnWidth(0));
+    EXPECT_EQ(frozen->geometry().topLeft(), QPoint(grid_->frameWidth(), grid_->frameWidth()));
+    EXPECT_EQ(frozenHeader->height(), header()->height());
+    EXPECT_TRUE(frozen->isRowHidden(0));
+    EXPECT_FALSE(frozen->isRowHidden(1));
+
+    // Scrolled to the far right and down, the frozen column follows the rows only.
+    QCoreApplication::processEvents();
+    grid_->horizontalScrollBar()->setValue(grid_->horizontalScrollBar()->maximum());
+    grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid_->horizontalScrollBar()->value(), grid_->columnWidth(0));
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), grid_->verticalScrollBar()->value());
+    EXPECT_EQ(frozen->geometry().left(), grid_->frameWidth());
+    EXPECT_EQ(frozen->indexAt(QPoint(2, frozen->viewport()->height() - 2)).column(), 0);
+
+    // A click on its caption sorts as one on the grid's caption does; the column widens with
+    // the arrow in both views.
+    const int width0 = grid_->columnWidth(0);
+    QTest::mouseClick(frozenHeader->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(frozenHeader->sectionSize(0) / 2, header()->captionHeight() / 2));
+    EXPECT_EQ(model()->caption(0), u"欄0△"_s);
+    EXPECT_EQ(column(0).first(), u"1"_s);
+    EXPECT_EQ(column(0).last(), u"40"_s);
+    EXPECT_EQ(grid_->columnWidth(0), width0 + arrowStep());
+    EXPECT_EQ(frozen->width(), grid_->columnWidth(0));
+    EXPECT_EQ(model()->text(0, 0), u"40"_s);
+
+    // A cell scrolled to comes out from under the frozen column.
+    grid_->scrollTo(model()->index(5, 3));
+    EXPECT_GE(grid_->visualRect(model()->index(5, 3)).left(), frozen->width());
+
+    grid_->setFrozenColumns(0);
+    EXPECT_FALSE(frozen->isVisible());
+}
+
 TEST_F(GridTest, ClickOnTheTotalsBandIsNoCaptionClick) {
     grid_->setPinnedRowCount(1);
     fillKeys({u"b"_s, u"a"_s});
@@ -570,6 +640,9 @@ TEST_F(GridTest, TypedColumnsShowTheirValuesFormattedAndKeepThemTyped) {
     table.appendRow({42, 1000, printed, QDate(2026, 1, 2), u"USER01"_s});
     // Values as the drivers give them: texts for times and numbers, NULLs.
     table.appendRow({u"7"_s, 500.0, u"2025-01-02 09:30:00"_s, u"2025-03-04"_s, QVariant()});
+    // A day kept as the text a clerk typed, and an empty one.
+    table.appendRow({8, 1, QVariant(), u"2024/3/1"_s, QVariant()});
+    table.appendRow({9, 1, QVariant(), u" "_s, QVariant()});
     table.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), u"USER01"_s});
     grid_->setTable(table);
 
@@ -577,6 +650,8 @@ TEST_F(GridTest, TypedColumnsShowTheirValuesFormattedAndKeepThemTyped) {
         {u"票卷流水號"_s, u"票卷價格"_s, u"列印時間"_s, u"信託保證期間起"_s, u"列印人員"_s},
         {u"0000000042"_s, u"1,000"_s, u"2026/12/11 10:00:05"_s, u"2026/01/02"_s, u"USER01"_s},
         {u"0000000007"_s, u"500"_s, u"2025/01/02 09:30:00"_s, u"2025/03/04"_s, QString()},
+        {u"0000000008"_s, u"1"_s, QString(), u"2024/03/01"_s, QString()},
+        {u"0000000009"_s, u"1"_s, QString(), QString(), QString()},
         {QString(), QString(), QString(), QString(), u"USER01"_s},
     };
     EXPECT_EQ(grid_->shownRows(), shown);
@@ -586,8 +661,10 @@ TEST_F(GridTest, TypedColumnsShowTheirValuesFormattedAndKeepThemTyped) {
     EXPECT_EQ(model()->value(0, 2), QVariant(printed));
     EXPECT_EQ(model()->value(1, 3), QVariant(QDate(2025, 3, 4)));
     EXPECT_EQ(model()->value(0, 4), QVariant(u"USER01"_s));
-    EXPECT_FALSE(model()->value(2, 0).isValid());
-    EXPECT_FALSE(model()->value(2, 2).isValid());
+    EXPECT_EQ(model()->value(2, 3), QVariant(QDate(2024, 3, 1)));
+    EXPECT_FALSE(model()->value(3, 3).isValid());
+    EXPECT_FALSE(model()->value(4, 0).isValid());
+    EXPECT_FALSE(model()->value(4, 2).isValid());
     EXPECT_EQ(model()->column(1).numberFormat, u"###,##0"_s);
     EXPECT_EQ(model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignRight | Qt::AlignVCenter));
