@@ -45,6 +45,7 @@ frmRP_AccountList::frmRP_AccountList(Database& db, const SettingsStore& settings
     row->addWidget(contract_->field(), 2);
     row->addWidget(contract_->button());
     row->addWidget(contract_->namePanel(), 3);
+    contract_->namePanel()->setFixedHeight(contract_->field()->sizeHint().height());
     const int top = tlbOrder()->sizeHint().height() + TwipsToPixelsY(60, this);
     criteria->setGeometry(TwipsToPixelsX(design().gridLeftTwips, this), top,
                           TwipsToPixelsX(design().gridWidthTwips, this),

@@ -101,6 +101,7 @@ TEST_F(ReportExport, WritesTheGridAsShownIntoTheExportFolderAndOpensIt) {
 
     ASSERT_FALSE(report_.exported.isEmpty());
     EXPECT_EQ(ExportedFiles(), QStringList{QFileInfo(report_.exported).fileName()});
+    EXPECT_TRUE(QFileInfo(report_.exported).permissions() & QFileDevice::ReadOther);
     EXPECT_TRUE(report_.isEnabled());
     const QString sheet =
         test::RunTool(u"unzip"_s, {u"-p"_s, report_.exported, u"xl/worksheets/sheet1.xml"_s});
