@@ -5,9 +5,9 @@
 #   scripts/packages.sh --desktop  that, and the desktop applications the program hands its
 #                                  documents (.docx, .dotx) and workbooks (.xlsx) to
 #
-# The document tests convert with LibreOffice Writer headless. Writer comes in two builds
-# that exclude each other: the lean one without a GUI (enough for the tests, so a test
-# machine installs that one) and the desktop one, which converts just as well. A desktop
+# The document and export tests convert with LibreOffice Writer and Calc headless. Each comes
+# in two builds that exclude each other: the lean one without a GUI (enough for the tests, so
+# a test machine installs that one) and the desktop one, which converts just as well. A desktop
 # installs Writer and Calc with their application entries, which register them for the
 # OOXML types, and xdg-utils, through which the program asks which application opens a file.
 set -euo pipefail
@@ -32,6 +32,9 @@ case ${1:-} in
 "")
     if ! installed libreoffice-writer; then
         PACKAGES+=(libreoffice-writer-nogui)
+    fi
+    if ! installed libreoffice-calc; then
+        PACKAGES+=(libreoffice-calc-nogui)
     fi
     ;;
 *)

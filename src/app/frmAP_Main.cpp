@@ -10,6 +10,8 @@
 #include "printing/rules/PrinterAccess.h"
 #include "printing/screens/frmOR_TicketPrint.h"
 #include "quota/screens/frmOR_Account.h"
+#include "reports/screens/frmRP_AccountList.h"
+#include "reports/screens/frmRP_Customer.h"
 #include "samples/screens/frmOR_TicketForm.h"
 #include "samples/screens/frmST_TicketPrintTemplate.h"
 #include "settings/frmST_SettingClient.h"
@@ -82,6 +84,10 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                      }});
     screens_.insert(screen::TicketTemplates,
                     {Kind::FixedChild, [this] { return new frmST_TicketPrintTemplate(db_); }});
+    screens_.insert(screen::IssuerReport,
+                    {Kind::Child, [this] { return new frmRP_Customer(db_); }});
+    screens_.insert(screen::QuotaReport,
+                    {Kind::Child, [this] { return new frmRP_AccountList(db_, settings_); }});
     screens_.insert(screen::FaxSettings,
                     {Kind::Modal, [this] { return new frmST_SettingFax(db_, this); }});
     buildMenu();

@@ -26,6 +26,10 @@ QString DefaultPathTicketForm() {
     return documentsRoot() + QStringLiteral("/客戶票樣確認/");
 }
 
+QString DefaultPathExport() {
+    return documentsRoot() + QStringLiteral("/報表匯出/");
+}
+
 QString TicketTemplateName(const QString& sampleNumber) {
     return QStringLiteral("票卷範本-") + sampleNumber;
 }

@@ -11,6 +11,9 @@ namespace quorvane {
 // documents are created in them on first use.
 QString DefaultPathTicketTemplate();
 QString DefaultPathTicketForm();
+// The folder the reports export their workbooks to: "報表匯出" in the same "Quorvane" folder,
+// ending with "/"; created by the export on first use.
+QString DefaultPathExport();
 
 // "票卷範本-" + sample: the name of a voucher sample's print template without folder and
 // extension, as the sample row keeps it in NameFileTemplate.

@@ -20,10 +20,11 @@ ReportForm::ReportForm(Design design, QWidget* parent)
       toolbar_(new QToolBar(this)),
       grid_(new ReportGrid(this)) {
     setWindowTitle(design_.title);
-    toolbar_->setObjectName(QStringLiteral("tlbMain"));
+    toolbar_->setObjectName(QStringLiteral("tlbOrder"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(addKey(QStringLiteral("Query"), QStringLiteral("查詢"), QKeySequence(Qt::Key_F5)),
             &QAction::triggered, this, [this] { runQuery(); });
+    addKey(QStringLiteral("Print"), QStringLiteral("列印"));
     connect(addKey(QStringLiteral("Export"), QStringLiteral("匯出"), QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, [this] { exportGrid(); });
     connect(addKey(QStringLiteral("Quit"), QStringLiteral("離開"), QKeySequence(Qt::Key_Escape)),
@@ -43,7 +44,6 @@ QAction* ReportForm::addKey(const QString& key, const QString& caption,
                             const QKeySequence& shortcut) {
     QAction* action = toolbar_->addAction(caption);
     action->setObjectName(key);
-    action->setToolTip(caption);
     action->setShortcut(shortcut);
     // The keys work wherever the focus is in this screen, and only in this screen.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

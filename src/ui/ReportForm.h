@@ -11,10 +11,11 @@ namespace quorvane {
 
 class ReportGrid;
 
-// The base of every report screen: the toolbar tlbMain with Query ("查詢", F5), Export ("匯出",
-// F7) and Quit ("離開", Esc), the grid flxMain, and the grid growing and shrinking with the
-// screen. A screen places its criteria above the grid, fills the grid in runQuery() and hands
-// it to the export engine in exportGrid().
+// The base of every report screen: the toolbar tlbOrder with Query ("查詢", F5), Print ("列印",
+// which does nothing on a report: a report prints through its export), Export ("匯出", F7) and
+// Quit ("離開", Esc), the grid flxMain, and the grid growing and shrinking with the screen. A
+// screen places its criteria above the grid, fills the grid in runQuery() and hands it to the
+// export engine in exportGrid().
 class ReportForm : public QWidget {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     // The title the screen was designed with; a screen's title after a query starts with it.
     const QString& designTitle() const { return design_.title; }
 
-    QToolBar* tlbMain() const { return toolbar_; }
+    QToolBar* tlbOrder() const { return toolbar_; }
     // The toolbar's action with this key (its object name), or null.
     QAction* toolbarAction(const QString& key) const;
     ReportGrid* flxMain() const { return grid_; }
@@ -57,7 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QAction* addKey(const QString& key, const QString& caption, const QKeySequence& shortcut);
+    QAction* addKey(const QString& key, const QString& caption, const QKeySequence& shortcut = {});
     void placeChildren();
 
     Design design_;

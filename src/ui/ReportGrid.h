@@ -58,6 +58,11 @@ public:
     // text.
     QVariant value(int row, int column) const;
 
+    // The data rows as filled, and for each data row as shown the table row it shows: what the
+    // export writes, in the order the grid shows it.
+    const ReportTable& table() const { return table_; }
+    const std::vector<int>& order() const { return order_; }
+
     // A column as filled; its caption carries no arrow.
     const ReportColumn& column(int column) const;
 

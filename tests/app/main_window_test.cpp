@@ -89,7 +89,8 @@ TEST_F(MainWindowTest, MenuHasTheItemsInOrderAndHidesTheHiddenOnes) {
     EXPECT_TRUE(main_->menuItem(screen::QuotaApplications)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::TicketForms)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::TicketPrint)->isEnabled());
-    EXPECT_FALSE(main_->menuItem(screen::IssuerReport)->isEnabled()) << "screen not built yet";
+    EXPECT_TRUE(main_->menuItem(screen::IssuerReport)->isEnabled());
+    EXPECT_TRUE(main_->menuItem(screen::QuotaReport)->isEnabled());
 }
 
 struct PrinterCase {
@@ -220,9 +221,9 @@ TEST_F(MainWindowTest, ACallToAScreenOperationThatIsMissingIsAFailure) {
     main_->show();
     EXPECT_THROW(AppScreens()->call(screen::Issuers, "subFormShowNothing", QStringLiteral("K1")),
                  Failure);
-    // A screen this build does not have.
+    // A screen this build does not have (the hidden C4).
     EXPECT_THROW(
-        AppScreens()->call(screen::IssuerReport, "subFormShowRecord", QStringLiteral("K1")),
+        AppScreens()->call(screen::TicketNullify, "subFormShowRecord", QStringLiteral("K1")),
         Failure);
     AppScreens()->call(screen::Issuers, "subFormShowRecord", QStringLiteral("K2"));
     auto* issuers = qobject_cast<RecordForm*>(main_->area()->activeSubWindow()->widget());

@@ -370,8 +370,11 @@ bool ScriptedDialogs::take(const Record& record, Expectation& taken) {
                 break;
             case Kind::Font:
             case Kind::Preview:
-            case Kind::OpenFile:
                 matches = taken.text == record.text;
+                break;
+            case Kind::OpenFile:
+                matches = taken.textContains ? record.text.contains(taken.text)
+                                             : taken.text == record.text;
                 break;
         }
     }

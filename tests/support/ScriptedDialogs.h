@@ -80,8 +80,9 @@ public:
 
         // Also checks the message box's buttons and its default button.
         Expectation& withButtons(Buttons expectedButtons, Button expectedDefault);
-        // The message's text must contain the expected text instead of equalling it (for texts
-        // that quote a driver's message).
+        // The message's text (or the path of the file to open) must contain the expected text
+        // instead of equalling it (for texts that quote a driver's message, for files named
+        // after the time they were written).
         Expectation& containing() {
             textContains = true;
             return *this;

@@ -56,29 +56,29 @@ void FlushDeletes() {
 
 TEST(ReportForm, ToolbarKeysCaptionsAndShortcuts) {
     SampleReport report;
-    ASSERT_NE(report.tlbMain(), nullptr);
-    EXPECT_EQ(report.tlbMain()->objectName(), u"tlbMain"_s);
+    ASSERT_NE(report.tlbOrder(), nullptr);
+    EXPECT_EQ(report.tlbOrder()->objectName(), u"tlbOrder"_s);
     EXPECT_EQ(report.flxMain()->objectName(), u"flxMain"_s);
     const struct {
         const char16_t* key;
         const char16_t* caption;
         Qt::Key shortcut;
     } keys[] = {{u"Query", u"查詢", Qt::Key_F5},
+                {u"Print", u"列印", Qt::Key_unknown},
                 {u"Export", u"匯出", Qt::Key_F7},
                 {u"Quit", u"離開", Qt::Key_Escape}};
     QStringList order;
-    for (QAction* action : report.tlbMain()->actions()) {
+    for (QAction* action : report.tlbOrder()->actions()) {
         order << action->objectName();
     }
-    EXPECT_EQ(order, (QStringList{u"Query"_s, u"Export"_s, u"Quit"_s}));
+    EXPECT_EQ(order, (QStringList{u"Query"_s, u"Print"_s, u"Export"_s, u"Quit"_s}));
     for (const auto& key : keys) {
         QAction* action = report.toolbarAction(QString::fromUtf16(key.key));
         ASSERT_NE(action, nullptr) << QString::fromUtf16(key.key).toStdString();
         EXPECT_EQ(action->text(), QString::fromUtf16(key.caption));
-        EXPECT_EQ(action->shortcut(), QKeySequence(key.shortcut));
-        EXPECT_EQ(action->toolTip(), QString::fromUtf16(key.caption));
+        EXPECT_EQ(action->shortcut(),
+                  key.shortcut == Qt::Key_unknown ? QKeySequence() : QKeySequence(key.shortcut));
     }
-    EXPECT_EQ(report.toolbarAction(u"Print"_s), nullptr);
 }
 
 TEST(ReportForm, ToolbarRunsTheScreensQueryAndExport) {
@@ -87,6 +87,9 @@ TEST(ReportForm, ToolbarRunsTheScreensQueryAndExport) {
     EXPECT_EQ(report.queries, 1);
     EXPECT_EQ(report.flxMain()->rows(), 4);
     EXPECT_EQ(report.flxMain()->textMatrix(1, 1), u"2,500"_s);
+    report.toolbarAction(u"Print"_s)->trigger();
+    EXPECT_EQ(report.queries, 1);
+    EXPECT_EQ(report.exports, 0);
     report.toolbarAction(u"Export"_s)->trigger();
     EXPECT_EQ(report.exports, 1);
     EXPECT_EQ(report.designTitle(), u"D9-測試報表"_s);
@@ -207,7 +210,7 @@ TEST(ReportFormSize, OpensAtItsDesignSizeAndTheGridFollowsResizing) {
 
     report.resize(inner + QSize(300, 200));
     EXPECT_EQ(grid->geometry(), QRect(gridPlace, gridDesign + QSize(300, 200)));
-    EXPECT_EQ(report.tlbMain()->width(), report.width());
+    EXPECT_EQ(report.tlbOrder()->width(), report.width());
 
     report.resize(inner - QSize(100, 50));
     EXPECT_EQ(grid->geometry(), QRect(gridPlace, gridDesign - QSize(100, 50)));

@@ -28,6 +28,7 @@
 #include "settings/frmST_SettingClient.h"
 #include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingUser.h"
+#include "ui/ReportForm.h"
 #include "ui/ScreenNames.h"
 #include "ui/frmAP_ModErr.h"
 #include "ui/frmAP_ModSelectItem.h"
@@ -303,5 +304,15 @@ int main(int argc, char** argv) {
         ok = saveScreen(prints, QStringLiteral("frmOR_TicketPrint.png")) && ok;
     }
     ok = saveVouchers(db, output) && ok;
+
+    // The issuer and quota reports after a query over the demo data and its printed vouchers.
+    for (const auto& [name, file] :
+         {std::pair{quorvane::screen::IssuerReport, QStringLiteral("frmRP_Customer.png")},
+          std::pair{quorvane::screen::QuotaReport, QStringLiteral("frmRP_AccountList.png")}}) {
+        if (auto* report = qobject_cast<quorvane::ReportForm*>(main.openScreen(name))) {
+            report->runQuery();
+            ok = saveScreen(report, file) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

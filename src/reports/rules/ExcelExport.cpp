@@ -473,6 +473,9 @@ std::optional<QString> ExportToExcel(const ReportSheet& sheet, const QString& fo
     for (int another = 2; QFileInfo::exists(path); ++another) {
         path = target.filePath(QStringLiteral("%1 (%2).xlsx").arg(stem).arg(another));
     }
+    // The temporary file is the owner's alone; the workbook is readable as any saved file is.
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     if (!part.rename(path)) {
         throw Failure(0,
                       QStringLiteral("無法在匯出資料夾「%1」存檔：%2")
