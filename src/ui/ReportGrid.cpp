@@ -590,7 +590,12 @@ void ReportGrid::setFrozenColumns(int count) {
             }
         });
         connect(frozenHeader_, &QHeaderView::sectionResized, this,
-                [this](int column, int, int size) { header_->resizeSection(column, size); });
+                [this](int column, int, int size) {
+                    // The columns the frozen view hides are no resize of the grid's.
+                    if (column < frozenColumns_) {
+                        header_->resizeSection(column, size);
+                    }
+                });
         // After the frozen view has taken a new fill itself.
         connect(model_, &QAbstractItemModel::modelReset, this, &ReportGrid::followFrozen);
     }

@@ -460,7 +460,9 @@ TEST_F(GridTest, AFrozenColumnStaysInViewSidewaysAndSortsFromItsCaption) {
     grid_->setPinnedRowCount(1);
     grid_->setFrozenColumns(1);
     grid_->setTable(MakeTable(captions, rows));
+    // The columns the frozen view leaves out keep their widths in the grid.
     for (int c = 0; c < 12; ++c) {
+        EXPECT_EQ(grid_->columnWidth(c), header()->defaultSectionSize()) << c;
         grid_->setColumnWidthTwips(c, 1500);
     }
     grid_->setPinnedText(0, 0, u"40"_s);
