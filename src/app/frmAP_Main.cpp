@@ -12,6 +12,8 @@
 #include "quota/screens/frmOR_Account.h"
 #include "reports/screens/frmRP_AccountList.h"
 #include "reports/screens/frmRP_Customer.h"
+#include "reports/screens/frmRP_TicketPrint.h"
+#include "reports/screens/frmRP_TicketTask.h"
 #include "samples/screens/frmOR_TicketForm.h"
 #include "samples/screens/frmST_TicketPrintTemplate.h"
 #include "settings/frmST_SettingClient.h"
@@ -90,6 +92,10 @@ frmAP_Main::frmAP_Main(Database& db, const SettingsStore& settings, QString serv
                     {Kind::Child, [this] { return new frmRP_AccountList(db_, settings_); }});
     screens_.insert(screen::FaxSettings,
                     {Kind::Modal, [this] { return new frmST_SettingFax(db_, this); }});
+    screens_.insert(screen::TicketPrintReport,
+                    {Kind::Child, [this] { return new frmRP_TicketPrint(db_, settings_); }});
+    screens_.insert(screen::TicketTaskReport,
+                    {Kind::Child, [this] { return new frmRP_TicketTask(db_); }});
     buildMenu();
     InstallScreens(this);
 }

@@ -91,6 +91,8 @@ TEST_F(MainWindowTest, MenuHasTheItemsInOrderAndHidesTheHiddenOnes) {
     EXPECT_TRUE(main_->menuItem(screen::TicketPrint)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::IssuerReport)->isEnabled());
     EXPECT_TRUE(main_->menuItem(screen::QuotaReport)->isEnabled());
+    EXPECT_TRUE(main_->menuItem(screen::TicketPrintReport)->isEnabled());
+    EXPECT_TRUE(main_->menuItem(screen::TicketTaskReport)->isEnabled());
 }
 
 struct PrinterCase {

@@ -117,10 +117,11 @@ TicketPrintResult TicketPrintReport::FormQuery(const TicketPrintCriteria& criter
     };
     Condition condition;
 
-    // 1. The issuer.
-    const QString contract = TrimSpaces(criteria.noContract);
+    // 1. The issuer, compared exactly as stored: the field has no filter, so only a whole
+    // contract number matches.
+    const QString& contract = criteria.noContract;
     QString contractFilter;
-    if (!contract.isEmpty()) {
+    if (!contract.trimmed().isEmpty()) {
         if (!IsExistNoContract(db_, contract)) {
             return refuse(TicketPrintField::NoContract, kContractRefused);
         }

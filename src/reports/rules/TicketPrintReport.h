@@ -53,7 +53,8 @@ public:
     explicit TicketPrintReport(Database& db) : db_(db) {}
 
     // FormQuery. The criteria are checked in order; the first refused value ends the query:
-    //  1. a contract number that is not empty must be an issuer's (IsExistNoContract);
+    //  1. a contract number that is not blank must be an issuer's, exactly as stored
+    //     (IsExistNoContract);
     //  2. when the first serial is not empty, the first and the last must be serials (whole
     //     numbers of at most 10 digits); a larger first is exchanged with the last. A last
     //     serial without a first sets no serial filter;

@@ -109,7 +109,7 @@ TEST_P(TicketPrintReportTest, CriteriaSelectTheVouchersAndTheTotalsCountTheSame)
     const Case cases[] = {
         {"every issuer's live vouchers", Criteria(), {42, 100, 150, 200, 5, 300}, 5600, {}},
         {"one issuer", Criteria(u"K1"_s), {42, 100, 150, 200}, 4000, {}},
-        {"spaces around the contract", Criteria(u" T0012 "_s), {5, 300}, 1600, {}},
+        {"a blank contract", Criteria(u"  "_s), {42, 100, 150, 200, 5, 300}, 5600, {}},
         {"an issuer without vouchers", Criteria(u"M305"_s), {}, 0, {}},
         {"a serial range", Criteria({}, u"100"_s, u"200"_s), {100, 150, 200}, 3000, {}},
         {"a first serial above the last is exchanged with it",
@@ -189,6 +189,7 @@ TEST_P(TicketPrintReportTest, RefusedCriteriaNameTheirFieldAndQueryNothing) {
     const Case cases[] = {
         {"a contract that does not exist", Criteria(u"K9"_s), TicketPrintField::NoContract},
         {"a contract in another letter case", Criteria(u"k1"_s), TicketPrintField::NoContract},
+        {"a space after the contract", Criteria(u"K1 "_s), TicketPrintField::NoContract},
         {"quotes in the contract", Criteria(u"K1' OR '1'='1"_s, u"1"_s, u"2"_s),
          TicketPrintField::NoContract},
         {"10,000 characters of contract", Criteria(longText), TicketPrintField::NoContract},
