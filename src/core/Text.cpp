@@ -1,7 +1,5 @@
 #include "core/Text.h"
 
-#include <QRegularExpression>
-
 namespace quorvane {
 
 QString TrimSpaces(const QString& text) {
@@ -17,13 +15,32 @@ QString TrimSpaces(const QString& text) {
 }
 
 QDate DateFromText(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4})([/.\\-])([0-9]{1,2})\\2([0-9]{1,2})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
+    // Read digit by digit: a report reads a date of this form for every row it lists.
+    qsizetype at = 0;
+    const auto number = [&text, &at](qsizetype least, qsizetype most, int* value) {
+        const qsizetype start = at;
+        *value = 0;
+        while (at < text.size() && at - start < most && text[at] >= u'0' && text[at] <= u'9') {
+            *value = *value * 10 + (text[at].unicode() - u'0');
+            ++at;
+        }
+        return at - start >= least;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!number(4, 4, &year) || at >= text.size()) {
         return {};
     }
-    return QDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+    const QChar separator = text[at++];
+    if (separator != u'/' && separator != u'.' && separator != u'-') {
+        return {};
+    }
+    if (!number(1, 2, &month) || at >= text.size() || text[at++] != separator ||
+        !number(1, 2, &day) || at != text.size()) {
+        return {};
+    }
+    return QDate(year, month, day);
 }
 
 QString TimeText(const QDateTime& time) {

@@ -180,6 +180,63 @@ QDateTime decodeTime(qint64 value) {
     return QDateTime(decodeDate(value), decodeTimeOfDay(value));
 }
 
+// A time kept as text the way the database stores it, "yyyy-MM-dd HH:mm:ss" with an optional
+// fraction of a second (and "T" for the space), read without a QDateTime: a local QDateTime
+// looks the time zone up each time one is made, which is most of what reading the times of a
+// large report would cost. False for any other text.
+bool encodeTimeText(QStringView text, qint64* encoded) {
+    constexpr qsizetype kSeconds = 19;  // "yyyy-MM-dd HH:mm:ss"
+    if (text.size() < kSeconds) {
+        return false;
+    }
+    const auto number = [&text](qsizetype at, qsizetype count, int* value) {
+        *value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+            *value = *value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!number(0, 4, &year) || text[4] != u'-' || !number(5, 2, &month) || text[7] != u'-' ||
+        !number(8, 2, &day) || (text[10] != u' ' && text[10] != u'T') || !number(11, 2, &hour) ||
+        text[13] != u':' || !number(14, 2, &minute) || text[16] != u':' ||
+        !number(17, 2, &second)) {
+        return false;
+    }
+    // A fraction of a second: its first three digits are the milliseconds.
+    int milliseconds = 0;
+    if (text.size() > kSeconds) {
+        if (text[kSeconds] != u'.' || text.size() == kSeconds + 1) {
+            return false;
+        }
+        int scale = 100;
+        for (qsizetype at = kSeconds + 1; at < text.size(); ++at) {
+            const char16_t c = text[at].unicode();
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+            milliseconds += (c - u'0') * scale;
+            scale /= 10;
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime clock(hour, minute, second, milliseconds);
+    if (!date.isValid() || !clock.isValid()) {
+        return false;
+    }
+    *encoded = date.toJulianDay() * kMsecsPerDay + clock.msecsSinceStartOfDay();
+    return true;
+}
+
 bool isWholeNumber(const QVariant& value, qint64* number) {
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double real = value.toDouble();
@@ -241,6 +298,9 @@ quint32 ReportTable::intern(Cells& cells, const QString& text) {
         // The empty text (and NULL) is always the first.
         cells.distinct << QString();
     }
+    if (cells.distinct.at(cells.last) == text) {
+        return cells.last;
+    }
     if (cells.index.size() != cells.distinct.size()) {
         cells.index.clear();
         for (qsizetype i = 0; i < cells.distinct.size(); ++i) {
@@ -249,11 +309,13 @@ quint32 ReportTable::intern(Cells& cells, const QString& text) {
     }
     const auto found = cells.index.constFind(text);
     if (found != cells.index.constEnd()) {
-        return found.value();
+        cells.last = found.value();
+        return cells.last;
     }
     const auto place = static_cast<quint32>(cells.distinct.size());
     cells.distinct << text;
     cells.index.insert(text, place);
+    cells.last = place;
     return place;
 }
 
@@ -281,28 +343,46 @@ void ReportTable::append(int column, const QVariant& value) {
             break;
         case CellType::Date:
         case CellType::Time: {
-            if (described.type == CellType::Date && value.typeId() == QMetaType::QString) {
-                // A day kept as the text a clerk typed ("2024/03/05"); no text is no day.
-                const QString typed = value.toString().trimmed();
-                if (typed.isEmpty()) {
-                    cells.numbers.push_back(kNull);
+            if (value.typeId() == QMetaType::QString) {
+                const QString text = value.toString();
+                if (encodeTimeText(text, &number)) {
+                    // A stored time; a date column keeps its day.
+                    cells.numbers.push_back(
+                        described.type == CellType::Date ? number - number % kMsecsPerDay : number);
                     return;
                 }
-                const QDate day = DateFromText(typed);
-                if (day.isValid()) {
-                    cells.numbers.push_back(encodeTime(day.startOfDay()));
-                    return;
+                if (described.type == CellType::Date) {
+                    // A day kept as the text a clerk typed ("2024/03/05"); no text is no day.
+                    const QString typed = text.trimmed();
+                    if (typed.isEmpty()) {
+                        cells.numbers.push_back(kNull);
+                        return;
+                    }
+                    const QDate day = DateFromText(typed);
+                    if (day.isValid()) {
+                        cells.numbers.push_back(day.toJulianDay() * kMsecsPerDay);
+                        return;
+                    }
                 }
             }
-            const QDateTime time = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
-                                                                      : Dialect::readTime(value);
+            if (value.typeId() == QMetaType::QDate) {
+                const QDate day = value.toDate();
+                if (!day.isValid()) {
+                    refuse(described, value, QStringLiteral("日期"));
+                }
+                number = day.toJulianDay() * kMsecsPerDay;
+                break;
+            }
+            const QDateTime time = Dialect::readTime(value);
             if (!time.isValid()) {
                 refuse(described, value,
                        described.type == CellType::Date ? QStringLiteral("日期")
                                                         : QStringLiteral("時間"));
             }
-            number = described.type == CellType::Date ? encodeTime(time.date().startOfDay())
-                                                      : encodeTime(time);
+            number = encodeTime(time);
+            if (described.type == CellType::Date) {
+                number -= number % kMsecsPerDay;
+            }
             break;
         }
         case CellType::Text:
@@ -422,63 +502,99 @@ void ReportTable::retype(int column, CellType type) {
 
 ReportTable ReportTable::read(Database& db, const Statement& statement,
                               QVector<ReportColumn> declared) {
-    TableReader rows(db, statement);
-    const QSqlRecord& record = rows.columns();
-    const int columns = rows.columnCount();
-    // Per column: left to what it holds, a value seen, every value seen a number.
-    std::vector<char> open(static_cast<std::size_t>(columns), 0);
-    std::vector<char> seen(static_cast<std::size_t>(columns), 0);
-    std::vector<char> numbersOnly(static_cast<std::size_t>(columns), 1);
-    QVector<ReportColumn> described;
-    described.reserve(columns);
+    return ReportTableReader(db, statement, std::move(declared)).readAll();
+}
+
+// --- Reading a query ---
+
+ReportTableReader::ReportTableReader(Database& db, const Statement& statement,
+                                     QVector<ReportColumn> declared, RowCompletion complete)
+    : rows_(std::make_unique<TableReader>(db, statement)),
+      record_(rows_->columns()),
+      complete_(std::move(complete)) {
+    const int columns = rows_->columnCount();
+    open_.assign(static_cast<std::size_t>(columns), 0);
+    seen_.assign(static_cast<std::size_t>(columns), 0);
+    numbersOnly_.assign(static_cast<std::size_t>(columns), 1);
+    columns_.reserve(columns);
     for (int column = 0; column < columns; ++column) {
         ReportColumn one;
         if (column < declared.size()) {
             one = std::move(declared[column]);
         } else {
-            one.type = declaredType(record.field(column).metaType());
-            open[static_cast<std::size_t>(column)] = 1;
+            one.type = declaredType(record_.field(column).metaType());
+            open_[static_cast<std::size_t>(column)] = 1;
         }
         if (one.caption.isEmpty()) {
-            one.caption = record.fieldName(column);
+            one.caption = record_.fieldName(column);
         }
-        described << std::move(one);
+        columns_ << std::move(one);
     }
-    ReportTable table(std::move(described));
+    values_.reserve(columns);
+}
 
-    QVariantList values;
-    values.reserve(columns);
-    while (rows.next()) {
-        values.clear();
-        for (int column = 0; column < columns; ++column) {
-            QVariant value = rows.value(column);
-            const auto at = static_cast<std::size_t>(column);
-            if (open[at] != 0 && value.isValid() && !value.isNull()) {
-                numbersOnly[at] &= isNumericType(value.metaType()) ? 1 : 0;
-                const CellType natural = naturalType(value);
-                const CellType now = table.columns_.at(column).type;
-                if (natural != now) {
-                    // A first value decides a column of NULLs; a value of another type than
-                    // those before it makes the column text.
-                    table.retype(column, seen[at] != 0 ? CellType::Text : natural);
-                }
-                seen[at] = 1;
-            }
-            values << std::move(value);
-        }
-        table.appendRow(values);
+ReportTableReader::~ReportTableReader() = default;
+
+ReportTable ReportTableReader::table() const {
+    return ReportTable(columns_);
+}
+
+ReportTable ReportTableReader::readAll() {
+    ReportTable table = this->table();
+    while (read(table, std::numeric_limits<int>::max())) {
     }
-    for (int column = 0; column < columns; ++column) {
-        const auto at = static_cast<std::size_t>(column);
-        if (open[at] == 0) {
-            continue;
-        }
-        // A column of NULLs only is aligned by the type the result declares for it.
-        const bool numeric =
-            seen[at] != 0 ? numbersOnly[at] != 0 : isNumericType(record.field(column).metaType());
-        table.columns_[column].alignment = numeric ? Qt::AlignRight : Qt::AlignLeft;
-    }
+    table.compact();
     return table;
+}
+
+bool ReportTableReader::read(ReportTable& table, int rows) {
+    if (done_) {
+        return false;
+    }
+    const int columns = static_cast<int>(columns_.size());
+    for (int row = 0; row < rows; ++row) {
+        if (!rows_->next()) {
+            // The last row was read: the connection goes back now.
+            rows_.reset();
+            done_ = true;
+            for (int column = 0; column < columns; ++column) {
+                const auto at = static_cast<std::size_t>(column);
+                if (open_[at] == 0) {
+                    continue;
+                }
+                // A column of NULLs only is aligned by the type the result declares for it.
+                const bool numeric = seen_[at] != 0
+                                         ? numbersOnly_[at] != 0
+                                         : isNumericType(record_.field(column).metaType());
+                table.columns_[column].alignment = numeric ? Qt::AlignRight : Qt::AlignLeft;
+            }
+            return false;
+        }
+        values_.clear();
+        for (int column = 0; column < columns; ++column) {
+            values_ << rows_->value(column);
+        }
+        if (complete_) {
+            complete_(values_);
+        }
+        for (int column = 0; column < columns; ++column) {
+            const auto at = static_cast<std::size_t>(column);
+            const QVariant& value = values_.at(column);
+            if (open_[at] == 0 || !value.isValid() || value.isNull()) {
+                continue;
+            }
+            numbersOnly_[at] &= isNumericType(value.metaType()) ? 1 : 0;
+            const CellType natural = naturalType(value);
+            if (natural != table.columns_.at(column).type) {
+                // A first value decides a column of NULLs; a value of another type than those
+                // before it makes the column text.
+                table.retype(column, seen_[at] != 0 ? CellType::Text : natural);
+            }
+            seen_[at] = 1;
+        }
+        table.appendRow(values_);
+    }
+    return true;
 }
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,13 +12,16 @@
 #include <QVector>
 #include <Qt>
 
+#include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace quorvane {
 
 class Database;
+class TableReader;
 struct Statement;
 
 // --- Cells and how they compare ---
@@ -132,16 +136,14 @@ public:
     // Drops what only appending needs (the index of each column's texts).
     void compact();
 
-    // Reads every row of a query through the table reader. Column n takes what `declared`
-    // says at n (its caption when that is empty: the query's column name); the other columns
-    // are captioned with the query's column names and typed by what they hold: whole numbers,
-    // dates or times when every value is one, text otherwise, right-aligned when every value
-    // is a number. A read error part-way raises DatabaseFailure.
+    // Reads every row of a query (ReportTableReader, to the end). A read error part-way raises
+    // DatabaseFailure.
     static ReportTable read(Database& db, const Statement& statement,
                             QVector<ReportColumn> declared = {});
 
 private:
     friend class ReportGridModel;
+    friend class ReportTableReader;
 
     // NULL among the numbers of a whole-number, date or time column.
     static constexpr qint64 kNull = std::numeric_limits<qint64>::min();
@@ -153,6 +155,8 @@ private:
         std::vector<quint32> texts;
         QStringList distinct;
         QHash<QString, quint32> index;
+        // The text interned last: a report's rows often repeat the text of the row before.
+        quint32 last = 0;
     };
 
     void append(int column, const QVariant& value);
@@ -163,6 +167,48 @@ private:
     QVector<ReportColumn> columns_;
     std::vector<Cells> cells_;
     int rows_ = 0;
+};
+
+// Completes a row's values before it is appended: a value the query does not give, computed
+// from the others.
+using RowCompletion = std::function<void(QVariantList& values)>;
+
+// Reads a query's rows into a ReportTable through the table reader, all at once or a part at a
+// time (so that a long report can be shown before its last row is read). Column n takes what
+// `declared` says at n (its caption when that is empty: the query's column name); the other
+// columns are captioned with the query's column names and typed by what they hold: whole
+// numbers, dates or times when every value is one, text otherwise, right-aligned when every
+// value is a number. It holds the connection open (one unit of work) for as long as it lives.
+class ReportTableReader {
+public:
+    // Runs the statement; raises DatabaseFailure when it cannot run.
+    ReportTableReader(Database& db, const Statement& statement, QVector<ReportColumn> declared = {},
+                      RowCompletion complete = {});
+    ~ReportTableReader();
+    ReportTableReader(const ReportTableReader&) = delete;
+    ReportTableReader& operator=(const ReportTableReader&) = delete;
+
+    // A table of the query's columns without rows, for read() to fill.
+    ReportTable table() const;
+    // Appends up to `rows` more rows to `table` (made by table() and filled by this reader
+    // only). False once the last row was read: the columns left to what they hold then have
+    // their alignment. A read error raises DatabaseFailure; the rows appended before it stay.
+    bool read(ReportTable& table, int rows);
+    // Every row not read yet, in a table of its own.
+    ReportTable readAll();
+    bool done() const { return done_; }
+
+private:
+    std::unique_ptr<TableReader> rows_;
+    QSqlRecord record_;
+    QVector<ReportColumn> columns_;
+    RowCompletion complete_;
+    // Per column: left to what it holds, a value seen, every value seen a number.
+    std::vector<char> open_;
+    std::vector<char> seen_;
+    std::vector<char> numbersOnly_;
+    QVariantList values_;
+    bool done_ = false;
 };
 
 }  // namespace quorvane

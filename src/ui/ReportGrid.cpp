@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
@@ -110,6 +111,39 @@ void ReportGridModel::setTable(ReportTable table) {
 
 void ReportGridModel::clear() {
     setTable({});
+}
+
+bool ReportGridModel::readMore(ReportTableReader& reader, int rows) {
+    const int first = table_.rowCount();
+    bool more = false;
+    try {
+        more = reader.read(table_, rows);
+    } catch (...) {
+        insertRowsFrom(first);
+        throw;
+    }
+    insertRowsFrom(first);
+    if (!more) {
+        table_.compact();
+        // The columns left to what they hold may have changed type or alignment on the way.
+        if (rowCount() > 0 && columnCount() > 0) {
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        }
+    }
+    return more;
+}
+
+void ReportGridModel::insertRowsFrom(int first) {
+    const int added = table_.rowCount() - first;
+    if (added <= 0) {
+        return;
+    }
+    const int shown = pinnedRows_ + dataRowCount();
+    beginInsertRows(QModelIndex(), shown, shown + added - 1);
+    for (int row = first; row < table_.rowCount(); ++row) {
+        order_.push_back(row);
+    }
+    endInsertRows();
 }
 
 void ReportGridModel::setPinnedRowCount(int count) {
@@ -246,15 +280,48 @@ std::vector<qint64> rankTexts(const QStringList& texts, SortKind kind) {
     return ranks;
 }
 
-// One data row's place in a sort: rows compare by category, then by value.
-struct RowKey {
-    int category = 0;
-    qint64 value = 0;
-    int position = 0;  // the row's place before the sort
-};
+// A whole number as an unsigned key of the same order.
+quint64 orderedKey(qint64 value) {
+    return static_cast<quint64>(value) ^ (quint64{1} << 63);
+}
 
-bool rowLess(const RowKey& a, const RowKey& b) {
-    return a.category != b.category ? a.category < b.category : a.value < b.value;
+// The places 0 … n-1 ordered by their keys, stably (equal keys keep their places' order): a
+// radix sort, least significant byte first, one counting pass per byte, passing over the bytes
+// every key shares. A column's keys share most of their bytes (small numbers, times of a few
+// years, ranks of a few thousand texts), so this takes one to a few passes over the rows.
+std::vector<int> sortedPlaces(const std::vector<quint64>& keys) {
+    constexpr int kBytes = 8;
+    const std::size_t count = keys.size();
+    std::vector<std::array<std::size_t, 256>> counts(kBytes);
+    for (auto& byte : counts) {
+        byte.fill(0);
+    }
+    for (const quint64 key : keys) {
+        for (int byte = 0; byte < kBytes; ++byte) {
+            ++counts[static_cast<std::size_t>(byte)][(key >> (8 * byte)) & 0xFF];
+        }
+    }
+    std::vector<int> places(count);
+    std::iota(places.begin(), places.end(), 0);
+    std::vector<int> next(count);
+    for (int byte = 0; byte < kBytes; ++byte) {
+        auto& buckets = counts[static_cast<std::size_t>(byte)];
+        const quint64 shared = (keys.front() >> (8 * byte)) & 0xFF;
+        if (buckets[shared] == count) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t& bucket : buckets) {
+            const std::size_t size = bucket;
+            bucket = start;
+            start += size;
+        }
+        for (const int place : places) {
+            next[buckets[(keys[static_cast<std::size_t>(place)] >> (8 * byte)) & 0xFF]++] = place;
+        }
+        places.swap(next);
+    }
+    return places;
 }
 
 }  // namespace
@@ -272,7 +339,9 @@ void ReportGridModel::sort(int column, Qt::SortOrder order, SortKind kind) {
     // folded once per text, not per row), for whole numbers and times the values themselves.
     const ReportTable::Cells& cells = table_.cells_[static_cast<std::size_t>(column)];
     const CellType type = table_.column(column).type;
-    std::vector<RowKey> keys(static_cast<std::size_t>(rows));
+    // Each row's key in one unsigned number: empty cells (NULL) first, then the values in
+    // their order; descending, the complement, which keeps equal keys in their order.
+    std::vector<quint64> keys(static_cast<std::size_t>(rows));
     std::vector<qint64> ranks;
     if (type == CellType::Text) {
         ranks = rankTexts(cells.distinct, kind);
@@ -286,34 +355,33 @@ void ReportGridModel::sort(int column, Qt::SortOrder order, SortKind kind) {
         }
         ranks = rankTexts(shown, kind);
     }
+    // A number-only sort counts an empty whole number as 0.
+    const quint64 emptyKey =
+        kind == SortKind::Numeric && type == CellType::Integer ? orderedKey(0) : 0;
     for (int position = 0; position < rows; ++position) {
         const auto row = static_cast<std::size_t>(order_[static_cast<std::size_t>(position)]);
-        RowKey& key = keys[static_cast<std::size_t>(position)];
-        key.position = position;
+        quint64& key = keys[static_cast<std::size_t>(position)];
         if (type == CellType::Text) {
-            key.value = ranks[cells.texts[row]];
+            key = static_cast<quint64>(ranks[cells.texts[row]]);
         } else if (!ranks.empty()) {
-            key.value = ranks[static_cast<std::size_t>(position)];
+            key = static_cast<quint64>(ranks[static_cast<std::size_t>(position)]);
         } else if (cells.numbers[row] == ReportTable::kNull) {
-            // Empty first, as among texts; a number-only sort counts it as 0.
-            key.category = kind == SortKind::Numeric && type == CellType::Integer ? 1 : 0;
+            // NULL is the least whole number there is, below every value a cell holds.
+            key = emptyKey;
         } else {
-            key.category = 1;
-            key.value = cells.numbers[row];
+            key = orderedKey(cells.numbers[row]);
+        }
+        if (order == Qt::DescendingOrder) {
+            key = ~key;
         }
     }
-    if (order == Qt::AscendingOrder) {
-        std::stable_sort(keys.begin(), keys.end(), rowLess);
-    } else {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const RowKey& a, const RowKey& b) { return rowLess(b, a); });
-    }
+    const std::vector<int> places = sortedPlaces(keys);
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> sorted(static_cast<std::size_t>(rows));
     std::vector<int> moved(static_cast<std::size_t>(rows));  // old position -> new position
     for (int position = 0; position < rows; ++position) {
-        const int from = keys[static_cast<std::size_t>(position)].position;
+        const int from = places[static_cast<std::size_t>(position)];
         sorted[static_cast<std::size_t>(position)] = order_[static_cast<std::size_t>(from)];
         moved[static_cast<std::size_t>(from)] = position;
     }
@@ -521,6 +589,10 @@ void ReportGrid::setTable(ReportTable table) {
 
 void ReportGrid::clear() {
     model_->clear();
+}
+
+bool ReportGrid::readMore(ReportTableReader& reader, int rows) {
+    return model_->readMore(reader, rows);
 }
 
 void ReportGrid::setPinnedRowCount(int count) {

@@ -43,6 +43,11 @@ public:
     void setTable(ReportTable table);
     // No columns, no rows (the pinned rows stay, empty).
     void clear();
+    // Reads up to `rows` more rows of `reader` into the table shown (one that `reader` made and
+    // filled), inserted after the data rows shown, so that a long report is shown from its
+    // first part on. False once the reader has read its last row. A read error raises
+    // DatabaseFailure; the rows read before it are shown.
+    bool readMore(ReportTableReader& reader, int rows);
 
     int pinnedRowCount() const { return pinnedRows_; }
     // Sets the number of pinned rows (with empty texts) in one model reset.
@@ -87,6 +92,8 @@ public:
 
 private:
     QString cell(int row, int column) const;
+    // Shows the table's rows from `first` on, after the data rows shown.
+    void insertRowsFrom(int first);
 
     // The data rows as filled; the column captions as the header shows them.
     ReportTable table_;
@@ -142,6 +149,8 @@ public:
     // Fills the grid (one model reset); each column gets its width, or the default width.
     void setTable(ReportTable table);
     void clear();
+    // More rows of the reader that made the table shown (ReportGridModel::readMore).
+    bool readMore(ReportTableReader& reader, int rows);
 
     // Pinned rows beneath the captions (1 for a totals row); a model reset like a fill, so set
     // it when preparing the grid. It stays through later fills.

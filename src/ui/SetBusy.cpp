@@ -4,12 +4,30 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
 namespace quorvane {
+
+namespace {
+
+// The field that had the focus when a screen became busy: disabling the windows takes the
+// focus away, and the user goes on where they were afterwards.
+class FocusBeforeBusy : public QObject {
+public:
+    FocusBeforeBusy(QWidget* screen, QWidget* focus) : QObject(screen), focus_(focus) {
+        setObjectName(QStringLiteral("quorvaneFocusBeforeBusy"));
+    }
+    QWidget* focus() const { return focus_; }
+
+private:
+    QPointer<QWidget> focus_;
+};
+
+}  // namespace
 
 void SetBusy(QWidget* screen, bool busy) {
     if (screen == nullptr) {
@@ -18,12 +36,25 @@ void SetBusy(QWidget* screen, bool busy) {
     QWidget* main = screen->window();
     const bool wasBusy = screen->property("quorvaneBusy").toBool();
     screen->setProperty("quorvaneBusy", busy);
+    if (busy && !wasBusy) {
+        QWidget* focus = QApplication::focusWidget();
+        new FocusBeforeBusy(screen,
+                            focus != nullptr && main->isAncestorOf(focus) ? focus : nullptr);
+    }
     main->setEnabled(!busy);
     screen->setEnabled(!busy);
     if (busy && !wasBusy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (!busy && wasBusy) {
         QApplication::restoreOverrideCursor();
+        auto* before = screen->findChild<FocusBeforeBusy*>(
+            QStringLiteral("quorvaneFocusBeforeBusy"), Qt::FindDirectChildrenOnly);
+        if (before != nullptr) {
+            if (before->focus() != nullptr) {
+                before->focus()->setFocus();
+            }
+            delete before;
+        }
     }
     screen->repaint();
 }

@@ -5,7 +5,8 @@ class QWidget;
 namespace quorvane {
 
 // While a long job runs: the main window and the screen refuse input and show the hourglass;
-// afterwards both take input again with the normal pointer. The screen is redrawn either way.
+// afterwards both take input again with the normal pointer, and the field that had the focus
+// has it again. The screen is redrawn either way.
 void SetBusy(QWidget* screen, bool busy);
 
 // Shows the hourglass pointer while it lives (around a statement), unless the pointer already

@@ -860,6 +860,50 @@ TEST_P(ReportTableRead, DeclaredColumnsTakeTheirTypeFormatAndWidth) {
     EXPECT_EQ(table.value(1, 4), QVariant(QDateTime(QDate(2026, 12, 11), QTime(10, 0))));
 }
 
+TEST_P(ReportTableRead, AQueryReadInPartsIntoTheGridShowsWhatOneReadShows) {
+    ReportGrid whole;
+    whole.setTable(ReportTable::read(*db_, query()));
+
+    // Each row completed before it is appended: the empty column takes the contract's length.
+    ReportTableReader reader(*db_, query(), {}, [](QVariantList& values) {
+        values[3] = values.at(0).toString().size();
+    });
+    ReportGrid grid;
+    ModelTesterWarnings warnings;
+    QAbstractItemModelTester tester(grid.gridModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    grid.setPinnedRowCount(1);
+    ReportTable first = reader.table();
+    EXPECT_TRUE(reader.read(first, 1));
+    grid.setTable(std::move(first));
+    EXPECT_EQ(grid.gridModel()->dataRowCount(), 1);
+    EXPECT_TRUE(grid.readMore(reader, 1));
+    EXPECT_EQ(grid.gridModel()->dataRowCount(), 2);
+    EXPECT_GT(db_->openUnits(), 0);
+    EXPECT_FALSE(grid.readMore(reader, 100));
+    EXPECT_FALSE(grid.readMore(reader, 100));
+    EXPECT_TRUE(reader.done());
+    // The connection is given back with the last row.
+    EXPECT_EQ(db_->openUnits(), 0);
+
+    const QList<QStringList> expected = whole.shownRows();
+    QList<QStringList> shown = grid.shownRows();
+    ASSERT_EQ(shown.size(), expected.size() + 1);
+    shown.removeAt(1);  // the pinned row
+    for (int row = 0; row < expected.size(); ++row) {
+        for (int column : {0, 1, 2, 4}) {
+            EXPECT_EQ(shown[row][column], expected[row][column]) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(grid.textMatrix(2, 3), u"10"_s);
+    EXPECT_EQ(grid.textMatrix(4, 3), u"5"_s);
+    // Typed and aligned as one read leaves them.
+    EXPECT_EQ(grid.gridModel()->column(2).type, CellType::Integer);
+    EXPECT_EQ(grid.gridModel()->alignment(2), Qt::Alignment(Qt::AlignRight));
+    EXPECT_TRUE(ModelTesterWarnings::messages().isEmpty())
+        << ModelTesterWarnings::messages().join(u'\n').toStdString();
+}
+
 TEST_P(ReportTableRead, AReadErrorPartWayIsAFailureNotAShorterReport) {
     const QString failingInTheThirdRow =
         GetParam() == test::Backend::Sqlite

@@ -22,6 +22,10 @@ TEST(SetBusy, DisablesTheMainWindowAndTheScreenWithTheHourglass) {
     auto* screen = new QLineEdit;
     area->addSubWindow(screen);
     main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    screen->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), screen);
 
     SetBusy(screen, true);
     SetBusy(screen, true);  // twice busy is still one hourglass
@@ -34,6 +38,8 @@ TEST(SetBusy, DisablesTheMainWindowAndTheScreenWithTheHourglass) {
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(screen->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The field that had the focus has it again: the screen's keys work on at once.
+    EXPECT_EQ(QApplication::focusWidget(), screen);
     SetBusy(screen, false);  // and not busy twice restores nothing more
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
