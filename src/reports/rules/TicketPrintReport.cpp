@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -24,14 +27,19 @@ const QString TicketPrintReport::kLastSerialRefused =
 
 namespace {
 
-// The vouchers with their samples, and the issuers of the samples.
+// The vouchers with their samples and the samples' issuers (every sample has its issuer), and
+// the condition the criteria add to it. Written issuer first: SQLite then reads the issuers in
+// contract order through their keys and sorts only each issuer's vouchers by serial, so the
+// first rows come at once instead of after a sort of every row (PostgreSQL sorts the same way
+// by itself).
 const QString kSource = QStringLiteral(
-    "FROM OR_TicketPrint TP "
-    "INNER JOIN OR_TicketForm TF ON TF.NoTicketForm = TP.NoTicketForm "
-    "LEFT JOIN BF_Customer CU ON CU.NoContract = TF.NoContract ");
+    "FROM BF_Customer CU CROSS JOIN OR_TicketForm TF CROSS JOIN OR_TicketPrint TP "
+    "WHERE (TF.NoContract = CU.NoContract) AND (TP.NoTicketForm = TF.NoTicketForm) ");
 
+// The item number (column 0) is the row's place by serial among the vouchers listed; the query
+// gives the serial in its stead.
 const QString kColumns = QStringLiteral(
-    "SELECT ROW_NUMBER() OVER (ORDER BY TP.NoTicket) AS \"查詢項次\", "
+    "SELECT TP.NoTicket AS \"查詢項次\", "
     "TP.NoTicketForm AS \"票樣編號\", CU.NoVAT AS \"客戶統編\", "
     "CU.NameCompany AS \"公司名稱\", CU.NoContract AS \"契約編號\", "
     "TF.DateBeginning AS \"信託保證期間起\", TF.DateEnd AS \"信託保證期間訖\", "
@@ -42,9 +50,11 @@ const QString kColumns = QStringLiteral(
     "TP.IdUserPrint AS \"列印人員\", TP.TimePrint AS \"列印時間\", "
     "TP.IdUserNullify AS \"作廢人員\", TP.TimeNullify AS \"作廢時間\" ");
 
+constexpr int kSerialColumn = 10;
+
 // The condition the criteria make, with its values in order.
 struct Condition {
-    QString sql = QStringLiteral("WHERE (1=1) ");
+    QString sql;
     QVariantList values;
 };
 
@@ -113,7 +123,7 @@ TicketPrintResult TicketPrintReport::FormQuery(const TicketPrintCriteria& criter
     const auto refuse = [&result](TicketPrintField field, const QString& message) {
         result.field = field;
         result.refusal = message;
-        return result;
+        return std::move(result);
     };
     Condition condition;
 
@@ -173,21 +183,34 @@ TicketPrintResult TicketPrintReport::FormQuery(const TicketPrintCriteria& criter
         condition.values << from.startOfDay() << to.addDays(1).startOfDay();
     }
 
-    result.table =
-        ReportTable::read(db_,
-                          Statement(kColumns + kSource + condition.sql +
-                                        QStringLiteral("ORDER BY CU.NoContract, TP.NoTicket"),
-                                    condition.values),
-                          Columns());
-
-    TableReader totals(db_, Statement(QStringLiteral("SELECT COUNT(TP.NoTicket), "
-                                                     "SUM(TF.AmountTicket) ") +
-                                          kSource + condition.sql,
-                                      condition.values));
-    while (totals.next()) {
-        result.count = FieldInt64(totals.value(0));
-        result.faceValueTotal = FieldInt64(totals.value(1));
+    // The serials listed, in order, with their face values. Read to its end and let go before
+    // the rows' query runs on the same connection.
+    auto serials = std::make_shared<std::vector<qint64>>();
+    {
+        TableReader listed(
+            db_, Statement(QStringLiteral("SELECT TP.NoTicket, TF.AmountTicket ") + kSource +
+                               condition.sql + QStringLiteral("ORDER BY TP.NoTicket"),
+                           condition.values));
+        while (listed.next()) {
+            serials->push_back(listed.value(0).toLongLong());
+            result.faceValueTotal += FieldInt64(listed.value(1));
+        }
     }
+    result.count = static_cast<qint64>(serials->size());
+
+    result.rows = std::make_unique<ReportTableReader>(
+        db_,
+        Statement(kColumns + kSource + condition.sql +
+                      QStringLiteral("ORDER BY CU.NoContract, TP.NoTicket"),
+                  condition.values),
+        Columns(), [serials](QVariantList& values) {
+            // A voucher printed since the serials were listed has no place among them.
+            const qint64 serial = values.at(kSerialColumn).toLongLong();
+            const auto found = std::lower_bound(serials->begin(), serials->end(), serial);
+            values[0] = found != serials->end() && *found == serial
+                            ? QVariant::fromValue<qlonglong>(found - serials->begin() + 1)
+                            : QVariant(QMetaType::fromType<qlonglong>());
+        });
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -26,22 +27,22 @@ enum class TicketPrintField { None, NoContract, NoTicketBeginning, NoTicketEnd }
 // What a query of the voucher report came to.
 struct TicketPrintResult {
     // A refused criterion: the warning to show and the field it is about. Nothing was queried;
-    // the table is empty and the totals are 0.
+    // there are no rows and the totals are 0.
     QString refusal;
     TicketPrintField field = TicketPrintField::None;
     // The serial range the query used when the first serial typed was larger than the last:
     // the two were exchanged, and the serial fields show them so.
     std::optional<qint64> exchangedFirst;
     std::optional<qint64> exchangedLast;
-    // One row per voucher, ordered by contract number and serial: the query's column names as
-    // captions, typed values (whole numbers, dates, times, texts).
-    ReportTable table;
-    // The vouchers counted and their face values summed, over the same vouchers as the rows.
+    // The vouchers listed, counted, and their face values summed in 64 bits.
     qint64 count = 0;
     qint64 faceValueTotal = 0;
+    // The rows, one per voucher by contract number and serial, with the query's column names
+    // as captions and typed values (whole numbers, dates, times, texts), to be read all at once
+    // or a part at a time into a grid; null when a criterion was refused.
+    std::unique_ptr<ReportTableReader> rows;
 
     bool refused() const { return field != TicketPrintField::None; }
-    int rowCount() const { return table.rowCount(); }
 };
 
 // The voucher report: every printed voucher with its issuer, sample, serial, check code,
@@ -61,8 +62,11 @@ public:
     //  3. nullified vouchers are left out unless included;
     //  4. when both dates are dates, only vouchers printed from the first day's start to the
     //     end of the second day; otherwise no date filter, and no message.
-    // The rows are read through the table reader, the totals by one query over the same
-    // vouchers. Raises DatabaseFailure.
+    // One query lists the vouchers' serials in order with their face values: the count, the
+    // total, and each row's item number (查詢項次: its place by serial among the vouchers
+    // listed). The rows' query is then open, its first rows ready at once (the issuers are
+    // read in contract order, each one's vouchers sorted by serial), so that a grid can show
+    // them while the rest are read. Raises DatabaseFailure.
     TicketPrintResult FormQuery(const TicketPrintCriteria& criteria);
 
     // The report's columns as the rows are read with them: types, alignment, the spreadsheet

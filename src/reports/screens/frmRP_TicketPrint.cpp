@@ -10,11 +10,13 @@
 #include "ui/FormWidgets.h"
 #include "ui/ReportGrid.h"
 #include "ui/ScreenNames.h"
+#include "ui/SetBusy.h"
 #include "ui/Twips.h"
 #include "ui/frmAP_ModCalendar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +30,10 @@ namespace quorvane {
 namespace {
 
 constexpr int kMarginTwips = 60;
+// Rows read before the grid is first shown (more than a screen holds), then in each part while
+// the rest are read.
+constexpr int kFirstRows = 200;
+constexpr int kPartRows = 20000;
 
 // The criteria frame above a grid 5242 twips high, as designed.
 ReportForm::Design TicketPrintDesign() {
@@ -172,14 +178,37 @@ int frmRP_TicketPrint::FormQuery() {
         txtNoTicketBeginning_->setText(QString::number(*result.exchangedFirst));
         txtNoTicketEnd_->setText(QString::number(*result.exchangedLast));
     }
-    const int rows = result.rowCount();
-    flxMain()->setTable(std::move(result.table));
+
+    // The first screen of rows at once, with the totals and the caption; the rest while the
+    // screen is busy, shown as they come. A read that fails part-way leaves the grid empty,
+    // never a shorter list.
+    ReportTable first = result.rows->table();
+    bool more = false;
+    if (procedure.step([&] { more = result.rows->read(first, kFirstRows); }) != StepOutcome::Done) {
+        return 0;
+    }
+    flxMain()->setTable(std::move(first));
     const QString format = QStringLiteral("###,##0");
     flxMain()->setPinnedText(0, 0, FormatWholeNumber(result.count, format));
     flxMain()->setPinnedText(0, TicketPrintReport::kFaceValueColumn,
                              FormatWholeNumber(result.faceValueTotal, format));
     faceValueTotal_ = result.faceValueTotal;
-    return rows;
+    setWindowTitle(TicketPrintReport::Caption(designTitle(), contract_->nameCompany(),
+                                              static_cast<int>(result.count), faceValueTotal_));
+    if (more) {
+        SetBusy(this, true);
+        while (more) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (procedure.step([&] { more = flxMain()->readMore(*result.rows, kPartRows); }) !=
+                StepOutcome::Done) {
+                prepareGrid();
+                SetBusy(this, false);
+                return 0;
+            }
+        }
+        SetBusy(this, false);
+    }
+    return flxMain()->gridModel()->dataRowCount();
 }
 
 void frmRP_TicketPrint::exportGrid() {

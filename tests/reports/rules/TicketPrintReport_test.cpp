@@ -82,14 +82,24 @@ protected:
         }
     }
 
-    TicketPrintResult query(const TicketPrintCriteria& criteria) {
-        return TicketPrintReport(db()).FormQuery(criteria);
+    // A query with its rows read to the end.
+    struct Queried {
+        TicketPrintResult result;
+        ReportTable table;
+    };
+    Queried query(const TicketPrintCriteria& criteria) {
+        Queried queried;
+        queried.result = TicketPrintReport(db()).FormQuery(criteria);
+        if (queried.result.rows) {
+            queried.table = queried.result.rows->readAll();
+        }
+        return queried;
     }
 
-    static std::vector<qint64> serials(const TicketPrintResult& result) {
+    static std::vector<qint64> serials(const ReportTable& table) {
         std::vector<qint64> listed;
-        for (int row = 0; row < result.rowCount(); ++row) {
-            listed.push_back(result.table.wholeNumber(row, 10));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            listed.push_back(table.wholeNumber(row, 10));
         }
         return listed;
     }
@@ -165,9 +175,10 @@ TEST_P(TicketPrintReportTest, CriteriaSelectTheVouchersAndTheTotalsCountTheSame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TicketPrintResult result = query(c.criteria);
+        const Queried queried = query(c.criteria);
+        const TicketPrintResult& result = queried.result;
         EXPECT_FALSE(result.refused()) << result.refusal.toStdString();
-        EXPECT_EQ(serials(result), c.serials);
+        EXPECT_EQ(serials(queried.table), c.serials);
         EXPECT_EQ(result.count, static_cast<qint64>(c.serials.size()));
         EXPECT_EQ(result.faceValueTotal, c.total);
         EXPECT_EQ(result.exchangedFirst, c.exchangedFirst);
@@ -214,7 +225,7 @@ TEST_P(TicketPrintReportTest, RefusedCriteriaNameTheirFieldAndQueryNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TicketPrintResult result = query(c.criteria);
+        const TicketPrintResult result = TicketPrintReport(db()).FormQuery(c.criteria);
         EXPECT_TRUE(result.refused());
         EXPECT_EQ(result.field, c.field);
         EXPECT_EQ(result.refusal, c.field == TicketPrintField::NoContract
@@ -222,8 +233,7 @@ TEST_P(TicketPrintReportTest, RefusedCriteriaNameTheirFieldAndQueryNothing) {
                                   : c.field == TicketPrintField::NoTicketBeginning
                                       ? u"「票卷流水號（首）」輸入不正確，請重新輸入"_s
                                       : u"「票卷流水號（尾）」輸入不正確，請重新輸入"_s);
-        EXPECT_EQ(result.rowCount(), 0);
-        EXPECT_EQ(result.table.columnCount(), 0);
+        EXPECT_EQ(result.rows, nullptr);
         EXPECT_EQ(result.count, 0);
         EXPECT_EQ(result.faceValueTotal, 0);
     }
@@ -234,9 +244,8 @@ TEST_P(TicketPrintReportTest, RefusedCriteriaNameTheirFieldAndQueryNothing) {
 TEST_P(TicketPrintReportTest, RowsCarryTheReportsColumnsTypedAndFormatted) {
     TicketPrintCriteria criteria;
     criteria.includeInActive = true;
-    const TicketPrintResult result = query(criteria);
-    ASSERT_EQ(result.rowCount(), 7);
-    const ReportTable& table = result.table;
+    const ReportTable table = query(criteria).table;
+    ASSERT_EQ(table.rowCount(), 7);
     QStringList captions;
     for (const ReportColumn& column : table.columns()) {
         captions << column.caption;
@@ -309,10 +318,10 @@ TEST_P(TicketPrintReportTest, FaceValueTotalsGoBeyond32Bits) {
     for (int i = 0; i < 3; ++i) {
         AddVoucher(db(), {sample, 9000000000LL + i, At(2011, 5, 5)}, i + 1);
     }
-    const TicketPrintResult result = query(Criteria(u"B1"_s));
-    EXPECT_EQ(result.count, 3);
-    EXPECT_EQ(result.faceValueTotal, 6000000000LL);
-    EXPECT_EQ(result.table.text(2, 10), u"9000000002"_s);
+    const Queried queried = query(Criteria(u"B1"_s));
+    EXPECT_EQ(queried.result.count, 3);
+    EXPECT_EQ(queried.result.faceValueTotal, 6000000000LL);
+    EXPECT_EQ(queried.table.text(2, 10), u"9000000002"_s);
 }
 
 TEST_P(TicketPrintReportTest, TheTaskReportListsEveryRunWithItsVouchersAndUnfinishedJobs) {

@@ -248,6 +248,39 @@ TEST_P(TicketPrintScreenTest, DatesComeFromThePickerAndTheKeysDoWhatTheySay) {
     EXPECT_FALSE(screen_->isVisible());
 }
 
+TEST_P(TicketPrintScreenTest, ALongReportIsShownWholeAndAFailurePartWayLeavesNoShorterList) {
+    // Z9: 450 vouchers, more than the first screen's part; ZZ, listed after them, holds a
+    // guarantee period that is no date.
+    AddIssuer(db(), u"Z9"_s, u"長清單公司"_s);
+    test::PrintVouchers(db(), AddSample(db(), u"Z9"_s, 1, 10), 1001, 450);
+    query();
+    EXPECT_EQ(screen_->rowCount(), 454);
+    EXPECT_EQ(grid()->gridModel()->dataRowCount(), 454);
+    EXPECT_EQ(grid()->textMatrix(1, 0), u"454"_s);
+    EXPECT_EQ(grid()->textMatrix(1, 8), u"9,800"_s);
+    EXPECT_EQ(screen_->windowTitle(), caption(u"（所有發行業者）"_s, 454, u"9,800"_s));
+    // Item numbers count by serial among every voucher listed: T0012's 300 is the fourth.
+    EXPECT_EQ(grid()->textMatrix(5, 10), u"0000000300"_s);
+    EXPECT_EQ(grid()->textMatrix(5, 0), u"4"_s);
+    EXPECT_EQ(grid()->textMatrix(455, 10), u"0000001450"_s);
+    EXPECT_EQ(grid()->textMatrix(455, 0), u"454"_s);
+    EXPECT_TRUE(screen_->isEnabled());
+
+    AddIssuer(db(), u"ZZ"_s, u"日期錯誤公司"_s);
+    const QString wrong = AddSample(db(), u"ZZ"_s, 1, 10);
+    db().ConnExecute(Statement(
+        u"UPDATE OR_TicketForm SET DateBeginning = '明年' WHERE NoTicketForm = ?"_s, {wrong}));
+    test::PrintVouchers(db(), wrong, 2001, 1);
+    dialogs_.expectException(Answer::Exit, u"報表欄位「信託保證期間起」的值「明年」不是日期"_s);
+    query();
+    EXPECT_EQ(screen_->rowCount(), 0);
+    EXPECT_EQ(grid()->rows(), 2);
+    EXPECT_EQ(grid()->cols(), 0);
+    EXPECT_EQ(screen_->windowTitle(), caption(u"（所有發行業者）"_s, 0, u"0"_s));
+    EXPECT_TRUE(screen_->isEnabled());
+    EXPECT_EQ(db().openUnits(), 0);
+}
+
 // The exported workbook, read back from its sheet and as LibreOffice Calc shows it.
 TEST_P(TicketPrintScreenTest, TheExportShowsSerialsCheckCodesAndTheGuaranteePeriodAsTheReportDoes) {
     QTemporaryDir home;
