@@ -97,3 +97,7 @@ QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_print_run"
 
 echo "== spreadsheet export of 100,000 rows, against libxlsxwriter alone writing the same cells"
 "$BUILD/bench/bench_excel_export"
+
+echo "== voucher report over 1,000,000 printed vouchers: query, first screen, caption clicks, memory"
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_ticket_report" sqlite
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_ticket_report" postgres

@@ -4,7 +4,8 @@
 // template layout screens, the exception dialog with its details shown, the selection dialog
 // over the issuers, the user-account screen, the two workstation settings screens and the fax
 // number's screen; the print job screen after a few demo print runs into PDF files (runs with
-// gaps between them and two vouchers nullified) and the wait dialog during one of those runs; and
+// gaps between them and two vouchers nullified) and the wait dialog during one of those runs; the
+// four reports over the demo data and those printed vouchers; and
 // demo sample K1-001's voucher, drawn by the voucher renderer from its print
 // template, one voucher of those demo runs as printed (its PDF page rendered by pdftoppm) and
 // the same template as LibreOffice renders it (soffice and pdftoppm), all turned back to
@@ -35,6 +36,7 @@
 #include "ui/frmAP_ModWait.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -305,11 +307,18 @@ int main(int argc, char** argv) {
     }
     ok = saveVouchers(db, output) && ok;
 
-    // The issuer and quota reports after a query over the demo data and its printed vouchers.
+    // The reports after a query over the demo data and its printed vouchers; the voucher report
+    // with the nullified vouchers included.
     for (const auto& [name, file] :
          {std::pair{quorvane::screen::IssuerReport, QStringLiteral("frmRP_Customer.png")},
-          std::pair{quorvane::screen::QuotaReport, QStringLiteral("frmRP_AccountList.png")}}) {
+          std::pair{quorvane::screen::QuotaReport, QStringLiteral("frmRP_AccountList.png")},
+          std::pair{quorvane::screen::TicketPrintReport, QStringLiteral("frmRP_TicketPrint.png")},
+          std::pair{quorvane::screen::TicketTaskReport, QStringLiteral("frmRP_TicketTask.png")}}) {
         if (auto* report = qobject_cast<quorvane::ReportForm*>(main.openScreen(name))) {
+            if (auto* nullified =
+                    report->findChild<QCheckBox*>(QStringLiteral("sscIncludeInActive"))) {
+                nullified->setChecked(true);
+            }
             report->runQuery();
             ok = saveScreen(report, file) && ok;
         }
