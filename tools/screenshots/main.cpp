@@ -30,6 +30,7 @@
 #include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingUser.h"
 #include "ui/ReportForm.h"
+#include "ui/ReportGrid.h"
 #include "ui/ScreenNames.h"
 #include "ui/frmAP_ModErr.h"
 #include "ui/frmAP_ModSelectItem.h"
@@ -39,9 +40,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -320,6 +323,12 @@ int main(int argc, char** argv) {
                 nullified->setChecked(true);
             }
             report->runQuery();
+            if (name == quorvane::screen::TicketPrintReport) {
+                // Scrolled sideways: the item number stays, the face-value total comes into view.
+                quorvane::ReportGrid* grid = report->flxMain();
+                grid->horizontalScrollBar()->setValue(grid->horizontalHeader()->sectionPosition(5) -
+                                                      grid->columnWidth(0));
+            }
             ok = saveScreen(report, file) && ok;
         }
     }

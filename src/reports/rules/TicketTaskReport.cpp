@@ -21,8 +21,8 @@ ReportTable TicketTaskRows(Database& db) {
                                  whole(900),                              // 作業編號
                                  text(900),                               // 列印人員
                                  text(1400),                              // 作業系統使用者
-                                 at(1900, time),                          // 開始時間
-                                 at(1900, time),                          // 結束時間
+                                 at(2300, time),                          // 開始時間
+                                 at(2300, time),                          // 結束時間
                                  text(1500),                              // 票樣編號
                                  text(1100),                              // 契約編號
                                  text(2000),                              // 發行業者

@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,26 +90,36 @@ void frmRP_TicketPrint::buildCriteria() {
     cmdSelectDateBeginning_ = MakeChooserButton(criteria, QStringLiteral("cmdSelectDateBeginning"));
     cmdSelectDateEnd_ = MakeChooserButton(criteria, QStringLiteral("cmdSelectDateEnd"));
     sscIncludeInActive_ = new QCheckBox(QStringLiteral("包含作廢票卷"), criteria);
+    sscIncludeInActive_->setContentsMargins(TwipsToPixelsX(240, this), 0, 0, 0);
     sscIncludeInActive_->setObjectName(QStringLiteral("sscIncludeInActive"));
 
+    // The name panel as high as the field beside it.
+    contract_->namePanel()->setFixedHeight(contract_->field()->sizeHint().height());
+
+    // A caption column, and each row's fields side by side.
     auto* grid = new QGridLayout(criteria);
     grid->setVerticalSpacing(2);
-    grid->addWidget(new QLabel(QStringLiteral("契約編號"), criteria), 0, 0);
-    grid->addWidget(contract_->field(), 0, 1);
-    grid->addWidget(contract_->button(), 0, 2);
-    grid->addWidget(contract_->namePanel(), 0, 3, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("票卷流水號"), criteria), 1, 0);
-    grid->addWidget(txtNoTicketBeginning_, 1, 1);
-    grid->addWidget(Between(criteria), 1, 3);
-    grid->addWidget(txtNoTicketEnd_, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("列印日期"), criteria), 2, 0);
-    grid->addWidget(txtDate1_, 2, 1);
-    grid->addWidget(cmdSelectDateBeginning_, 2, 2);
-    grid->addWidget(Between(criteria), 2, 3);
-    grid->addWidget(txtDate2_, 2, 4);
-    grid->addWidget(cmdSelectDateEnd_, 2, 5);
-    grid->addWidget(sscIncludeInActive_, 2, 6);
-    grid->setColumnStretch(7, 1);
+    const auto row = [&](int at, const QString& caption, const QList<QWidget*>& widgets,
+                         int stretchAt) {
+        grid->addWidget(new QLabel(caption, criteria), at, 0);
+        auto* fields = new QHBoxLayout;
+        fields->setSpacing(4);
+        for (int index = 0; index < widgets.size(); ++index) {
+            fields->addWidget(widgets.at(index), index == stretchAt ? 1 : 0);
+        }
+        if (stretchAt < 0) {
+            fields->addStretch(1);
+        }
+        grid->addLayout(fields, at, 1);
+    };
+    row(0, QStringLiteral("契約編號"),
+        {contract_->field(), contract_->button(), contract_->namePanel()}, 2);
+    row(1, QStringLiteral("票卷流水號"),
+        {txtNoTicketBeginning_, Between(criteria), txtNoTicketEnd_}, -1);
+    row(2, QStringLiteral("列印日期"),
+        {txtDate1_, cmdSelectDateBeginning_, Between(criteria), txtDate2_, cmdSelectDateEnd_,
+         sscIncludeInActive_},
+        -1);
 
     const int top = tlbOrder()->sizeHint().height() + TwipsToPixelsY(kMarginTwips, this);
     criteria->setGeometry(TwipsToPixelsX(design().gridLeftTwips, this), top,
