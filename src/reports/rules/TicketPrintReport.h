@@ -13,7 +13,7 @@ namespace quorvane {
 
 // What the voucher report (D3) is asked for: the criteria fields as they stand.
 struct TicketPrintCriteria {
-    QString noContract;            // 契約編號; empty for every issuer
+    QString noContract;            // 契約編號; empty or blank for every issuer
     QString noTicketBeginning;     // 票卷流水號, first; empty for no serial filter
     QString noTicketEnd;           // 票卷流水號, last
     QString date1;                 // 列印日期, from ("yyyy/mm/dd" as typed)
@@ -57,8 +57,8 @@ public:
     //  1. a contract number that is not blank must be an issuer's, exactly as stored
     //     (IsExistNoContract);
     //  2. when the first serial is not empty, the first and the last must be serials (whole
-    //     numbers of at most 10 digits); a larger first is exchanged with the last. A last
-    //     serial without a first sets no serial filter;
+    //     numbers 1 to 9,999,999,999, spaces around them ignored); a larger first is exchanged
+    //     with the last. A last serial without a first sets no serial filter;
     //  3. nullified vouchers are left out unless included;
     //  4. when both dates are dates, only vouchers printed from the first day's start to the
     //     end of the second day; otherwise no date filter, and no message.

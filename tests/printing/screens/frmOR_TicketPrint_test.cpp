@@ -616,12 +616,14 @@ TEST_P(TicketPrintScreenTest, PrintJobCheckNamesTheVouchersWhoseJobsDidNotComple
         vouchers + u"\r\n\r\n下列票卷的列印工作未完成，請檢查票卷實物，必要時作廢後重新列印："_s;
     {
         UnitOfWork unit(db());
-        QSqlQuery jobs = db().Query(
-            Statement(u"SELECT NoTicket, IdPrintJob FROM OR_TicketPrint WHERE NoTicket >= 1007 "
-                      u"ORDER BY NoTicket"_s));
+        QSqlQuery jobs =
+            db().Query(Statement(u"SELECT NoTicket, IdPrintJob, StatePrintJob FROM OR_TicketPrint "
+                                 u"WHERE NoTicket >= 1007 ORDER BY NoTicket"_s));
         int count = 0;
         while (jobs.next()) {
             ++count;
+            // The run recorded what its follow-up found in each voucher's row.
+            EXPECT_EQ(jobs.value(2).toString(), u"aborted"_s);
             expected += u"\r\n禮卷流水號：%1　列印工作：%2-%3　已中止"_s
                             .arg(jobs.value(0).toLongLong(), 10, 10, QLatin1Char('0'))
                             .arg(cups.aborting)
