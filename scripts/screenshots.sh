@@ -12,6 +12,7 @@ trap 'rm -rf "$WORK"' EXIT
 "$BUILD/tools/quorvane-db" demo --sqlite "$WORK/demo.db" >/dev/null
 mkdir -p "$ROOT/docs" "$WORK/runtime"
 chmod 700 "$WORK/runtime"
-XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config XDG_CONFIG_DIRS=$WORK/xdg \
+# A home of its own, so that the report exported for its picture lands in the work folder.
+HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config XDG_CONFIG_DIRS=$WORK/xdg \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$BUILD/tools/screenshots/quorvane-screenshots" "$WORK/demo.db" "$ROOT/docs"

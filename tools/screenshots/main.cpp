@@ -29,6 +29,7 @@
 #include "settings/frmST_SettingClient.h"
 #include "settings/frmST_SettingFax.h"
 #include "settings/frmST_SettingUser.h"
+#include "ui/QtDialogs.h"
 #include "ui/ReportForm.h"
 #include "ui/ReportGrid.h"
 #include "ui/ScreenNames.h"
@@ -208,6 +209,60 @@ bool printDemoVouchers(quorvane::Database& db, const quorvane::SettingsStore& se
     return ok && observer.shot && nullified.nullified == 2;
 }
 
+// The program's dialogs, but a message box is answered at once and a file to open is only
+// noted: an export runs through to its end without a desktop application.
+class ExportShotDialogs : public quorvane::QtDialogs {
+public:
+    ExportShotDialogs() : previous_(&quorvane::AppDialogs()) { quorvane::InstallDialogs(this); }
+    ~ExportShotDialogs() override { quorvane::InstallDialogs(previous_); }
+    ExportShotDialogs(const ExportShotDialogs&) = delete;
+    ExportShotDialogs& operator=(const ExportShotDialogs&) = delete;
+
+    Button message(Icon, const QString&, const QString& text, Buttons, Button) override {
+        std::printf("%s\n", qPrintable(text));
+        return Button::Ok;
+    }
+    bool openFile(const QString& path) override {
+        opened = path;
+        return true;
+    }
+
+    QString opened;
+
+private:
+    quorvane::Dialogs* previous_;
+};
+
+// The voucher report's workbook, exported after a query, as LibreOffice Calc prints its first
+// page (converted to PDF, rendered by pdftoppm).
+bool saveVoucherWorkbook(quorvane::ReportForm& report, const QString& file) {
+    ExportShotDialogs dialogs;
+    report.runQuery();
+    report.exportGrid();
+    if (dialogs.opened.isEmpty()) {
+        std::fprintf(stderr, "the voucher report exported nothing\n");
+        return false;
+    }
+    QTemporaryDir work;
+    const bool ok =
+        run(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("lo")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+             QStringLiteral("--outdir"), work.path(), dialogs.opened});
+    const QString pdf =
+        work.filePath(QFileInfo(dialogs.opened).completeBaseName() + QStringLiteral(".pdf"));
+    if (!ok ||
+        !run(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+              QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page"))}) ||
+        !QImage(work.filePath(QStringLiteral("page.png"))).save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +386,12 @@ int main(int argc, char** argv) {
             }
             ok = saveScreen(report, file) && ok;
         }
+    }
+    if (auto* vouchers = qobject_cast<quorvane::ReportForm*>(
+            main.openScreen(quorvane::screen::TicketPrintReport))) {
+        ok = saveVoucherWorkbook(*vouchers,
+                                 output.filePath(QStringLiteral("report-export-vouchers.png"))) &&
+             ok;
     }
     return ok ? 0 : 1;
 }
