@@ -351,8 +351,12 @@ void SheetWriter::writeHeader() {
             double number = 0.0;
             if (ParseCellNumber(text, &number)) {
                 // A figure in the band (a totals row) is a number; below the captions it is
-                // right-aligned, as amounts are.
-                const QString& numberFormat = report_.table->column(column).numberFormat;
+                // right-aligned, as amounts are. It takes its column's format, or in a column
+                // without one the thousands it was shown with (a total of face values).
+                QString numberFormat = report_.table->column(column).numberFormat;
+                if (numberFormat.isEmpty() && text.contains(u',')) {
+                    numberFormat = QStringLiteral("###,##0");
+                }
                 check(worksheet_write_number(sheet_, at, col, number,
                                              format(numberFormat, band == 0 ? 1 : 2, edge)));
             } else if (text.isEmpty()) {

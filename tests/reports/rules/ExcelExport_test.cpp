@@ -250,6 +250,29 @@ TEST(ExcelExport, TableWidthChoosesOrientationAndZoom) {
     }
 }
 
+TEST(ExcelExport, ABandFigureKeepsItsThousandsInAColumnWithoutAFormat) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A count under a plain number column, a face-value total under an amount column that has
+    // no format of its own.
+    ReportTable table({{u"查詢項次"_s, CellType::Integer, Qt::AlignRight},
+                       {u"票卷價格"_s, CellType::Integer, Qt::AlignRight}});
+    table.appendRow({1, 1000});
+    ReportSheet report;
+    report.title = u"票卷發行"_s;
+    report.exportedAt = kExportedAt;
+    report.header = {{u"查詢項次"_s, u"票卷價格"_s}, {u"17"_s, u"15,500"_s}};
+    report.table = &table;
+    const std::optional<QString> path = ExportToExcel(report, folder.path());
+    ASSERT_TRUE(path.has_value());
+    const QString sheet = Unzipped(*path, u"xl/worksheets/sheet1.xml"_s);
+    const QString styles = Unzipped(*path, u"xl/styles.xml"_s);
+    EXPECT_TRUE(CellXml(sheet, u"B8"_s).contains(u"<v>15500</v>"_s));
+    EXPECT_EQ(CellFormatCode(sheet, styles, u"B8"_s), u"###,##0"_s);
+    EXPECT_TRUE(CellXml(sheet, u"A8"_s).contains(u"<v>17</v>"_s));
+    EXPECT_EQ(CellFormatCode(sheet, styles, u"A8"_s), QString());
+}
+
 TEST(ExcelExport, RefusalsAndCancelLeaveNoFile) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
