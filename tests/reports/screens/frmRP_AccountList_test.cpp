@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "reports/screens/frmRP_Customer.h"
+#include "support/ActivateReport.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
@@ -32,14 +33,6 @@ using test::Verdict;
 
 const QString kDesign = u"D2-發行業者額度查詢報表"_s;
 
-// Shows a screen as the active window with its grid focused, so its function keys reach it.
-void Activate(ReportForm* screen) {
-    screen->show();
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
-    screen->flxMain()->setFocus();
-}
-
 class QuotaReportTest : public test::BackendTest {
 protected:
     void SetUp() override {
@@ -58,7 +51,7 @@ protected:
 
     void open() {
         screen_ = std::make_unique<frmRP_AccountList>(db(), settings_);
-        Activate(screen_.get());
+        test::ActivateReport(screen_.get());
     }
     QLineEdit* contract() { return screen_->findChild<QLineEdit*>(u"txtNoContract"_s); }
     QLabel* name() { return screen_->findChild<QLabel*>(u"sspNameCompany"_s); }
@@ -135,7 +128,7 @@ TEST_P(IssuerReportTest, QueryListsTheIssuerViewAndExportWithoutDataIsRefused) {
     AddIssuer(db(), u"K1"_s, u"晨曦百貨股份有限公司"_s);
     ScriptedDialogs dialogs;
     frmRP_Customer screen(db());
-    Activate(&screen);
+    test::ActivateReport(&screen);
     EXPECT_EQ(screen.windowTitle(), u"D1-發行業者基本資料查詢"_s);
     dialogs.expectMessage(Dialogs::Icon::Warning, u"列印"_s, u"無資料，無法列印！"_s);
     QTest::keyClick(screen.flxMain(), Qt::Key_F7);

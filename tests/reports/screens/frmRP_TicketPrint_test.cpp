@@ -3,6 +3,7 @@
 #include "core/DocumentFolders.h"
 #include "core/Settings.h"
 #include "reports/screens/frmRP_TicketTask.h"
+#include "support/ActivateReport.h"
 #include "support/Fixtures.h"
 #include "support/PlacedText.h"
 #include "support/ScriptedDialogs.h"
@@ -38,14 +39,6 @@ using test::AddIssuer;
 using test::AddSample;
 
 const QString kDesign = u"D3-票卷發行查詢報表"_s;
-
-// Shows a screen as the active window with its grid focused, so its function keys reach it.
-void Activate(ReportForm* screen) {
-    screen->show();
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
-    screen->flxMain()->setFocus();
-}
 
 // A printed voucher with its check code and print time, live or nullified.
 void AddVoucher(Database& db, const QString& sample, qint64 serial, qint64 checkCode,
@@ -91,7 +84,7 @@ protected:
 
     void open() {
         screen_ = std::make_unique<frmRP_TicketPrint>(db(), settings_);
-        Activate(screen_.get());
+        test::ActivateReport(screen_.get());
     }
     QLineEdit* field(const QString& name) { return screen_->findChild<QLineEdit*>(name); }
     QLineEdit* contract() { return field(u"txtNoContract"_s); }
@@ -395,7 +388,7 @@ TEST_P(TicketPrintScreenTest, TheTaskReportListsThePrintRuns) {
         Statement(u"UPDATE OR_TicketPrint SET IdTicketTask = 1, StatePrintJob = "
                   u"'aborted' WHERE NoTicketForm = 'K1-001'"_s));
     frmRP_TicketTask tasks(db());
-    Activate(&tasks);
+    test::ActivateReport(&tasks);
     EXPECT_EQ(tasks.windowTitle(), u"D4-票卷作業稽核查詢"_s);
     EXPECT_NE(tasks.findChild<QWidget*>(u"ssfCriteria"_s), nullptr);
     dialogs_.expectMessage(Dialogs::Icon::Warning, u"列印"_s, u"無資料，無法列印！"_s);
