@@ -51,6 +51,7 @@
 #include <QTest>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -233,8 +234,8 @@ private:
     quorvane::Dialogs* previous_;
 };
 
-// The voucher report's workbook, exported after a query, as LibreOffice Calc prints its first
-// page (converted to PDF, rendered by pdftoppm).
+// The voucher report's workbook, exported after a query, as LibreOffice Calc prints it
+// (converted to PDF, rendered by pdftoppm).
 bool saveVoucherWorkbook(quorvane::ReportForm& report, const QString& file) {
     ExportShotDialogs dialogs;
     report.runQuery();
@@ -251,11 +252,27 @@ bool saveVoucherWorkbook(quorvane::ReportForm& report, const QString& file) {
              QStringLiteral("--outdir"), work.path(), dialogs.opened});
     const QString pdf =
         work.filePath(QFileInfo(dialogs.opened).completeBaseName() + QStringLiteral(".pdf"));
-    if (!ok ||
-        !run(QStringLiteral("pdftoppm"),
-             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
-              QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page"))}) ||
-        !QImage(work.filePath(QStringLiteral("page.png"))).save(file)) {
+    // The table is wider than a page: its first two pages side by side, as they lie on the
+    // sheet (the rows fit one page, so the second page holds the next columns).
+    if (!ok || !run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                     QStringLiteral("-l"), QStringLiteral("2"), pdf,
+                     work.filePath(QStringLiteral("page"))})) {
+        std::fprintf(stderr, "cannot render %s\n", qPrintable(pdf));
+        return false;
+    }
+    const QImage left(work.filePath(QStringLiteral("page-1.png")));
+    const QImage right(work.filePath(QStringLiteral("page-2.png")));
+    QImage pages(left.width() + right.width(), std::max(left.height(), right.height()),
+                 QImage::Format_RGB32);
+    pages.fill(Qt::white);
+    QPainter painter(&pages);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width(), 0, right);
+    painter.setPen(Qt::lightGray);
+    painter.drawLine(left.width(), 0, left.width(), pages.height());
+    painter.end();
+    if (left.isNull() || right.isNull() || !pages.save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return false;
     }
