@@ -398,6 +398,9 @@ Dialogs::Button ScriptedDialogs::message(Icon icon, const QString& title, const 
     if (!take(record, taken)) {
         return escapeAnswer(buttons);
     }
+    if (taken.whileShown) {
+        taken.whileShown();
+    }
     return taken.button;
 }
 

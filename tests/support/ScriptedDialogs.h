@@ -77,6 +77,8 @@ public:
         bool opened = true;      // whether the desktop opened the file
 
         bool textContains = false;
+        // Runs while the message box is up, to look at what the user sees behind it.
+        std::function<void()> whileShown;
 
         // Also checks the message box's buttons and its default button.
         Expectation& withButtons(Buttons expectedButtons, Button expectedDefault);
@@ -85,6 +87,10 @@ public:
         // after the time they were written).
         Expectation& containing() {
             textContains = true;
+            return *this;
+        }
+        Expectation& whileShowing(std::function<void()> look) {
+            whileShown = std::move(look);
             return *this;
         }
     };

@@ -608,15 +608,16 @@ void frmOR_TicketPrint::subFormPrintTicket() {
         }
         wait_ = nullptr;
     }
+    // Browse mode with the printed sample on display, in a list that now holds it, before the
+    // run's boxes: the grid and counters behind the closing box show every voucher it names.
+    subFormCancel();
+    subFormListRefresh();
+    subFormShowRecord(job.sample);
     for (const RunMessage& message : outcome.messages) {
         AppDialogs().message(DialogIcon(message.icon), message.title, message.text);
     }
     AppDialogs().message(DialogIcon(outcome.closing.icon), outcome.closing.title,
                          outcome.closing.text);
-    // Browse mode with the printed sample on display, in a list that now holds it.
-    subFormCancel();
-    subFormListRefresh();
-    subFormShowRecord(job.sample);
 }
 
 void frmOR_TicketPrint::RefreshStatus(const QString& text) {

@@ -393,10 +393,20 @@ TEST_P(TicketPrintScreenTest, PrintRefusalsKeepTheModeAndPrintingRecordsAndReloa
 
     type(field(u"txtNoTicketBeginning"_s), u"1007"_s);
     type(field(u"txtCountTicket"_s), u"3"_s);
-    dialogs_.expectMessage(Dialogs::Icon::Information, u"印票作業"_s,
-                           u"列印成功\r\n\r\n禮卷流水號（首）：0000001007\r\n"
-                           "禮卷流水號（尾）：0000001009\r\n本次列印票卷張數：         3"_s);
+    // Behind the closing box the grid and the counters already show the vouchers it names.
+    QStringList gridBehindBox;
+    QStringList countersBehindBox;
+    dialogs_
+        .expectMessage(Dialogs::Icon::Information, u"印票作業"_s,
+                       u"列印成功\r\n\r\n禮卷流水號（首）：0000001007\r\n"
+                       "禮卷流水號（尾）：0000001009\r\n本次列印票卷張數：         3"_s)
+        .whileShowing([&] {
+            gridBehindBox = gridColumn(1).mid(5);
+            countersBehindBox = counters();
+        });
     key(u"PrintTicket"_s)->trigger();
+    EXPECT_EQ(gridBehindBox, (QStringList{u"0000001007"_s, u"0000001008"_s, u"0000001009"_s}));
+    EXPECT_EQ(countersBehindBox.first(), u"7"_s);
     EXPECT_FALSE(screen.isEditing());
     EXPECT_EQ(screen.windowTitle(), kTitle + u"：K1-001（瀏覽模式）／共8筆票卷紀錄"_s);
     EXPECT_EQ(gridColumn(1).mid(5),
