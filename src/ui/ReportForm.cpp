@@ -5,6 +5,7 @@
 #include "ui/Twips.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
@@ -32,7 +33,7 @@ ReportForm::ReportForm(Design design, QWidget* parent)
 
     grid_->setObjectName(QStringLiteral("flxMain"));
     grid_->setGeometry(QRect(QPoint(TwipsToPixelsX(design_.gridLeftTwips, this),
-                                    TwipsToPixelsY(design_.gridTopTwips, this)),
+                                    TwipsToPixelsY(design_.gridTopTwips(), this)),
                              TwipsToPixels(design_.gridWidthTwips, design_.gridHeightTwips, this)));
     resize(sizeHint());
     placeChildren();
@@ -61,6 +62,20 @@ QAction* ReportForm::toolbarAction(const QString& key) const {
 }
 
 void ReportForm::exportGrid() {}
+
+QGroupBox* ReportForm::criteriaFrame() {
+    if (criteria_ == nullptr) {
+        criteria_ = new QGroupBox(QStringLiteral("查詢條件"), this);
+        criteria_->setObjectName(QStringLiteral("ssfCriteria"));
+        // A margin below the toolbar and above the grid.
+        const int margin = TwipsToPixelsY(60, this);
+        const int top = toolbar_->sizeHint().height() + margin;
+        criteria_->setGeometry(TwipsToPixelsX(design_.gridLeftTwips, this), top,
+                               TwipsToPixelsX(design_.gridWidthTwips, this),
+                               grid_->y() - top - margin);
+    }
+    return criteria_;
+}
 
 QSize ReportForm::sizeHint() const {
     return TwipsToPixels(design_.innerWidthTwips, design_.innerHeightTwips, this);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAction;
+class QGroupBox;
 class QResizeEvent;
 class QToolBar;
 
@@ -20,16 +21,17 @@ class ReportForm : public QWidget {
     Q_OBJECT
 
 public:
-    // The screen as designed, in twips: its inner size and its grid's place and size.
+    // The screen as designed, in twips: its inner size and its grid's place and size. The grid
+    // ends one margin above the screen's bottom; the criteria take the room above it.
     struct Design {
         QString title;
         int innerWidthTwips = 11724;
         int innerHeightTwips = 7812;
         int gridLeftTwips = 46;
-        // Below the criteria; as designed, the grid ends one margin above the screen's bottom.
-        int gridTopTwips = 2074;
         int gridWidthTwips = 11632;
         int gridHeightTwips = 5692;
+
+        int gridTopTwips() const { return innerHeightTwips - gridLeftTwips - gridHeightTwips; }
     };
 
     explicit ReportForm(Design design, QWidget* parent = nullptr);
@@ -40,6 +42,9 @@ public:
     const QString& designTitle() const { return design_.title; }
 
     QToolBar* tlbOrder() const { return toolbar_; }
+    // The criteria frame "查詢條件" (ssfCriteria) between the toolbar and the grid, made on the
+    // first call; the screen lays its criteria out in it.
+    QGroupBox* criteriaFrame();
     // The toolbar's action with this key (its object name), or null.
     QAction* toolbarAction(const QString& key) const;
     ReportGrid* flxMain() const { return grid_; }
@@ -64,6 +69,7 @@ private:
     Design design_;
     QToolBar* toolbar_;
     ReportGrid* grid_;
+    QGroupBox* criteria_ = nullptr;
 };
 
 }  // namespace quorvane

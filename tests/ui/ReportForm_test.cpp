@@ -195,7 +195,6 @@ TEST(ReportFormAlone, QuitClosesTheScreenItself) {
 
 TEST(ReportFormSize, OpensAtItsDesignSizeAndTheGridFollowsResizing) {
     ReportForm::Design design{u"D2-發行業者額度查詢報表"_s};
-    design.gridTopTwips = 2674;
     design.gridHeightTwips = 5092;
     SampleReport report(design);
     ReportGrid* grid = report.flxMain();

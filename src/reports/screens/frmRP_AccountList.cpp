@@ -9,7 +9,6 @@
 #include "ui/FieldKinds.h"
 #include "ui/ReportGrid.h"
 #include "ui/ScreenNames.h"
-#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 
 namespace quorvane {
 
@@ -28,7 +26,6 @@ ReportForm::Design QuotaReportDesign() {
     ReportForm::Design design;
     design.title = QStringLiteral("D2-發行業者額度查詢報表");
     design.gridHeightTwips = 5092;
-    design.gridTopTwips = design.innerHeightTwips - 46 - design.gridHeightTwips;
     return design;
 }
 
@@ -37,8 +34,7 @@ ReportForm::Design QuotaReportDesign() {
 frmRP_AccountList::frmRP_AccountList(Database& db, const SettingsStore& settings, QWidget* parent)
     : ReportForm(QuotaReportDesign(), parent), db_(db), settings_(settings) {
     setObjectName(screen::QuotaReport);
-    auto* criteria = new QGroupBox(QStringLiteral("查詢條件"), this);
-    criteria->setObjectName(QStringLiteral("ssfCriteria"));
+    QGroupBox* criteria = criteriaFrame();
     contract_ = new ContractCriterion(criteria, db_);
     auto* row = new QHBoxLayout(criteria);
     row->addWidget(new QLabel(QStringLiteral("契約編號"), criteria));
@@ -46,10 +42,6 @@ frmRP_AccountList::frmRP_AccountList(Database& db, const SettingsStore& settings
     row->addWidget(contract_->button());
     row->addWidget(contract_->namePanel(), 3);
     contract_->namePanel()->setFixedHeight(contract_->field()->sizeHint().height());
-    const int top = tlbOrder()->sizeHint().height() + TwipsToPixelsY(60, this);
-    criteria->setGeometry(TwipsToPixelsX(design().gridLeftTwips, this), top,
-                          TwipsToPixelsX(design().gridWidthTwips, this),
-                          flxMain()->y() - top - TwipsToPixelsY(60, this));
 
     contract_->field()->setText(settings_.GetRecentNoContractAccountList());
     prepareGrid();

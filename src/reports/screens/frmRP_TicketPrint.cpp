@@ -24,13 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 
 namespace quorvane {
 
 namespace {
 
-constexpr int kMarginTwips = 60;
 // Rows read before the grid is first shown (more than a screen holds), then in each part while
 // the rest are read.
 constexpr int kFirstRows = 200;
@@ -41,7 +39,6 @@ ReportForm::Design TicketPrintDesign() {
     ReportForm::Design design;
     design.title = QStringLiteral("D3-票卷發行查詢報表");
     design.gridHeightTwips = 5242;
-    design.gridTopTwips = design.innerHeightTwips - 46 - design.gridHeightTwips;
     return design;
 }
 
@@ -76,8 +73,7 @@ frmRP_TicketPrint::frmRP_TicketPrint(Database& db, const SettingsStore& settings
 frmRP_TicketPrint::~frmRP_TicketPrint() = default;
 
 void frmRP_TicketPrint::buildCriteria() {
-    auto* criteria = new QGroupBox(QStringLiteral("查詢條件"), this);
-    criteria->setObjectName(QStringLiteral("ssfCriteria"));
+    QGroupBox* criteria = criteriaFrame();
     contract_ = new ContractCriterion(criteria, db_, 15);
     contract_->field()->setFixedWidth(
         contract_->field()->fontMetrics().horizontalAdvance(QString(17, u'W')));
@@ -120,11 +116,6 @@ void frmRP_TicketPrint::buildCriteria() {
         {txtDate1_, cmdSelectDateBeginning_, Between(criteria), txtDate2_, cmdSelectDateEnd_,
          sscIncludeInActive_},
         -1);
-
-    const int top = tlbOrder()->sizeHint().height() + TwipsToPixelsY(kMarginTwips, this);
-    criteria->setGeometry(TwipsToPixelsX(design().gridLeftTwips, this), top,
-                          TwipsToPixelsX(design().gridWidthTwips, this),
-                          flxMain()->y() - top - TwipsToPixelsY(kMarginTwips, this));
 
     // The serials and dates keep what is typed; entering one selects its text, Enter and the
     // arrows move between them, Enter on a date that is no date opens the date picker.
